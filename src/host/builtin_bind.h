@@ -1,0 +1,22 @@
+// Each subsystem lists the built-in routines it implements by registry
+// name; start-up binds them to the registry entries of those names.
+#pragma once
+#include "host/registry.h"
+
+namespace zal {
+
+struct BuiltinBinding {
+    const char* name;   // registry name, any case
+    Handler handler;
+};
+
+// Each returns a list terminated by {nullptr, nullptr}.
+const BuiltinBinding* core_builtin_bindings();
+const BuiltinBinding* vm_builtin_bindings();
+const BuiltinBinding* host_builtin_bindings();
+
+// Handler bound to a registry name (any case), or nullptr when no
+// subsystem implements it yet.
+Handler bound_handler(const char* name);
+
+}  // namespace zal

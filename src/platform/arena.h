@@ -1,0 +1,38 @@
+// The low address arena: every block whose address a ZAL program can see
+// comes from one region below 2 GiB, so addresses fit in 32 bits. Each
+// program image has a private heap destroyed wholesale; shared data uses
+// the process heap.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace zal::arena {
+
+struct Heap;
+
+// Reserves the region; called once at start-up (and lazily by the first
+// allocation). Returns false when no low region can be reserved.
+bool init();
+Heap* process_heap();
+Heap* heap_create();
+void heap_destroy(Heap* heap);       // frees every block of the heap at once
+
+void* alloc(Heap* heap, size_t size);            // zero-filled
+void* realloc(void* block, size_t size);         // keeps the block's heap; new bytes zeroed
+void free(void* block);                          // null and foreign pointers are ignored
+char* strdup(Heap* heap, const char* text);
+char16_t* wcsdup(Heap* heap, const char16_t* text);
+
+// Exact requested size of the live block starting at p, or -1 when p is
+// not the start of a live block of the arena.
+long block_size(const void* p);
+bool contains(const void* p);
+// The heap a live block belongs to, or null.
+Heap* heap_of(const void* p);
+
+inline uint32_t address_of(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+inline void* pointer_from(double address) {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(static_cast<int64_t>(address))));
+}
+
+}  // namespace zal::arena
