@@ -1,0 +1,7 @@
+l = []
+for i in range(1, 200001):
+    l.append(i)
+s = 0
+for v in l:
+    s = s + v
+print(len(l), s)
