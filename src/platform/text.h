@@ -12,6 +12,8 @@ unsigned char unicode_to_cp1252(char16_t u);
 
 std::u16string narrow_to_wide(std::string_view narrow);
 std::string wide_to_narrow(std::u16string_view wide);
+// Malformed UTF-8 and unpaired surrogates become U+FFFD; characters the
+// code page lacks become '?'.
 std::string narrow_to_utf8(std::string_view narrow);
 std::string utf8_to_narrow(std::string_view utf8);
 std::string wide_to_utf8(std::u16string_view wide);
@@ -20,5 +22,6 @@ size_t wide_length(const char16_t* text);
 
 // ASCII-only upper/lower case of code page text (names, keywords).
 std::string upper_ascii(std::string_view s);
+std::string lower_ascii(std::string_view s);
 
 }  // namespace zal
