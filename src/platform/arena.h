@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/numtext.h"
+
 namespace zal::arena {
 
 struct Heap;
@@ -17,8 +19,10 @@ Heap* process_heap();
 Heap* heap_create();
 void heap_destroy(Heap* heap);       // frees every block of the heap at once
 
-void* alloc(Heap* heap, size_t size);            // zero-filled
-void* realloc(void* block, size_t size);         // keeps the block's heap; new bytes zeroed
+void* alloc(Heap* heap, size_t size);            // zero-filled; a null heap means the process heap
+// Keeps the block's heap; new bytes zeroed. A null block allocates from the
+// process heap; an address that is not a live block gives null.
+void* realloc(void* block, size_t size);
 void free(void* block);                          // null and foreign pointers are ignored
 char* strdup(Heap* heap, const char* text);
 char16_t* wcsdup(Heap* heap, const char16_t* text);
@@ -26,13 +30,18 @@ char16_t* wcsdup(Heap* heap, const char16_t* text);
 // Exact requested size of the live block starting at p, or -1 when p is
 // not the start of a live block of the arena.
 long block_size(const void* p);
-bool contains(const void* p);
+bool contains(const void* p);  // inside the reserved region
+// The reserved region (null and 0 before init or when it failed).
+void* region_start();
+size_t region_bytes();
 // The heap a live block belongs to, or null.
 Heap* heap_of(const void* p);
 
 inline uint32_t address_of(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+// NaN and out-of-range numbers go through the defined conversion, never
+// undefined behaviour.
 inline void* pointer_from(double address) {
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(static_cast<int64_t>(address))));
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(to_int64(address))));
 }
 
 }  // namespace zal::arena

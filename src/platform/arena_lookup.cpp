@@ -1,0 +1,54 @@
+// Questions about an arbitrary address: is it the start of a live block,
+// how large is that block, which heap owns it. Only the side tables are
+// read, never the memory at the address.
+#include "platform/arena_layout.h"
+
+namespace zal::arena {
+
+using namespace detail;
+
+namespace detail {
+
+bool lock_live_block(const void* p, BlockRef& ref) {
+    if (!p || !in_region(p)) return false;
+    uint32_t index = segment_index(p);
+    Segment& seg = g_region.segments[index];
+    Heap* heap = seg.heap.load(std::memory_order_acquire);
+    if (!heap) return false;
+    heap->lock.lock();
+    // The segment may have changed hands between the load and the lock.
+    if (seg.heap.load(std::memory_order_relaxed) == heap) {
+        auto offset = static_cast<uint32_t>(static_cast<const char*>(p) - segment_address(index));
+        if (seg.kind == SegmentKind::Slab) {
+            Slab* slab = seg.slab;
+            auto block = static_cast<uint32_t>((uint64_t(offset) * slab->index_magic) >> 32);
+            if (block * slab->block_bytes == offset && block < slab->bump && slab->stored_size[block] != 0) {
+                ref = {heap, slab, block, size_t(slab->stored_size[block] - 1)};
+                return true;
+            }
+        } else if (seg.kind == SegmentKind::SpanHead && offset == 0) {
+            ref = {heap, nullptr, index, seg.requested};
+            return true;
+        }
+    }
+    heap->lock.unlock();
+    return false;
+}
+
+}  // namespace detail
+
+long block_size(const void* p) {
+    BlockRef ref;
+    if (!lock_live_block(p, ref)) return -1;
+    ref.heap->lock.unlock();
+    return static_cast<long>(ref.size);
+}
+
+Heap* heap_of(const void* p) {
+    BlockRef ref;
+    if (!lock_live_block(p, ref)) return nullptr;
+    ref.heap->lock.unlock();
+    return ref.heap;
+}
+
+}  // namespace zal::arena
