@@ -1,0 +1,17 @@
+// Whole-file reading and atomic writing. Paths are operating-system paths;
+// names from ZAL code go through resolve_path first.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+namespace zal {
+
+bool read_whole_file(const std::string& path, std::string& contents);
+// Writes a temporary file beside the target and renames it over the target,
+// so readers see the old or the new contents, never a mix. The new file
+// gets `mode` (less the umask).
+bool write_file_atomic(const std::string& path, std::string_view contents, mode_t mode = 0666);
+
+}  // namespace zal
