@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 namespace zal {
@@ -37,6 +38,13 @@ struct RegistryEntry {
 
 constexpr int kRegistryNotFound = -1;
 
+// Room for every built-in registered at start-up plus the native functions
+// that programs declare. A registration that needs a new entry when all are
+// taken is refused: it returns -1 and writes one line to standard error.
+constexpr int kBuiltinRegistrations = 771;
+constexpr int kMaxNativeEntries = 4096;
+constexpr int kRegistryCapacity = kBuiltinRegistrations + kMaxNativeEntries;
+
 int registry_register(std::string_view name, Handler handler);
 int registry_register_fixed(std::string_view name, Handler handler, int arg_count, int results);
 int registry_register_variable(std::string_view name, Handler handler, int variable_args, int stack_mark);
@@ -49,7 +57,10 @@ void registry_clear_all();
 int registry_lookup(uint32_t hash);                 // first entry with that hash, or kRegistryNotFound
 int registry_lookup_name(std::string_view name);    // upper-cases and hashes first
 int registry_count();
+// An index outside 0 .. count-1 (from a damaged compiled file, say) gives a
+// blank entry rather than memory outside the registry.
 RegistryEntry& registry_entry(int index);
+bool registry_valid_index(int index);
 // Registry name of the entry whose handler is this routine, or nullptr.
 const char* registry_name_of_handler(Handler handler);
 
@@ -58,5 +69,7 @@ void register_builtins();
 // The routine of an entry whose implementation is not built yet.
 void builtin_not_available(Node* node);
 bool builtin_is_available(int index);
+// One line per entry: "index name ok|missing" (zal --list-builtins).
+void list_builtins(FILE* out);
 
 }  // namespace zal
