@@ -1,9 +1,13 @@
 // A small test-and-test-and-set lock. The runtime is single-threaded nearly
-// always, so the lock is almost never contended; it must stay cheap.
+// always, so the lock is almost never contended; it must stay cheap. While
+// the process has only one thread there is nobody to exclude and the
+// atomic exchange is skipped: no thread can start inside a locked section,
+// and unlocking stays a plain store either way.
 #pragma once
 #include <atomic>
 
 #include <sched.h>
+#include <sys/single_threaded.h>
 
 namespace zal {
 
@@ -16,6 +20,7 @@ inline void cpu_relax() {
 class SpinLock {
 public:
     void lock() {
+        if (__libc_single_threaded) return;
         while (locked_.exchange(true, std::memory_order_acquire)) {
             for (int spins = 0; locked_.load(std::memory_order_relaxed); ++spins) {
                 if (spins < 64) cpu_relax();

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/paths.h"
+#include "unit/platform/temp_folder.h"
+
+namespace zal {
+namespace {
+
+void touch_file(const std::string& path) { std::ofstream(path) << "x"; }
+
+TEST(Paths, ExactNameFirstThenCaseIgnoredPerComponent) {
+    TempFolder temp;
+    ASSERT_FALSE(temp.path().empty());
+    ASSERT_EQ(mkdir((temp / "Lib").c_str(), 0700), 0);
+    touch_file(temp / "Lib/Helper.zal");
+    touch_file(temp / "MAIN.ZAL");
+    touch_file(temp / "main.zal");
+    touch_file(temp / "Caf\xc3\xa9.txt");
+    const std::string root = temp.path();
+    struct Case {
+        std::string name;
+        std::string resolved;
+    } cases[] = {
+        {root + "\\MAIN.ZAL", root + "/MAIN.ZAL"},          // exact wins over the other case
+        {root + "/main.zal", root + "/main.zal"},
+        {root + "/Main.Zal", root + "/MAIN.ZAL"},           // several match: the smallest name
+        {root + "\\lib\\HELPER.ZAL", root + "/Lib/Helper.zal"},
+        {root + "/LIB/", root + "/Lib/"},
+        {root + "/lib//helper.zal", root + "/Lib//Helper.zal"},
+        {root + "/CAF\xc3\x89.TXT", root + "/Caf\xc3\xa9.txt"},  // Latin-1 letters fold too
+        {root + "/lib/missing.zal", root + "/lib/missing.zal"},  // no match: the mapped name
+        {root + "\\nowhere\\x", root + "/nowhere/x"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(resolve_path(c.name), c.resolved) << c.name;
+    EXPECT_TRUE(path_exists(root + "\\LIB\\helper.ZAL"));
+    EXPECT_FALSE(path_exists(root + "\\LIB\\other.zal"));
+    EXPECT_TRUE(is_directory(root + "\\lib"));
+}
+
+TEST(Paths, RelativeNamesResolveFromTheWorkingFolder) {
+    TempFolder temp;
+    touch_file(temp / "Data.bin");
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(temp.path().c_str()), 0);
+    EXPECT_EQ(resolve_path("DATA.BIN"), "Data.bin");
+    EXPECT_EQ(resolve_path(".\\data.bin"), "./Data.bin");
+    ASSERT_EQ(chdir(saved), 0);
+}
+
+TEST(Paths, RootFolderIsTheExecutablesFolderUnlessOverridden) {
+    const char* saved = std::getenv("ZAL_ROOT");
+    std::string saved_value = saved ? saved : "";
+    unsetenv("ZAL_ROOT");
+    std::string exe = executable_path();
+    ASSERT_FALSE(exe.empty());
+    EXPECT_EQ(root_folder(), exe.substr(0, exe.rfind('/') + 1));
+    setenv("ZAL_ROOT", "/some/where", 1);
+    EXPECT_EQ(root_folder(), "/some/where/");
+    setenv("ZAL_ROOT", "/some/where/", 1);
+    EXPECT_EQ(root_folder(), "/some/where/");
+    if (saved) setenv("ZAL_ROOT", saved_value.c_str(), 1);
+    else unsetenv("ZAL_ROOT");
+}
+
+TEST(Files, WholeFileRoundTripAndAtomicReplace) {
+    TempFolder temp;
+    std::string path = temp / "data.bin";
+    std::string contents("a\0b\r\n", 5);
+    ASSERT_TRUE(write_file_atomic(path, contents));
+    std::string read;
+    ASSERT_TRUE(read_whole_file(path, read));
+    EXPECT_EQ(read, contents);
+    ASSERT_TRUE(write_file_atomic(path, "new"));
+    ASSERT_TRUE(read_whole_file(path, read));
+    EXPECT_EQ(read, "new");
+    // Only the target remains: no temporary files are left behind.
+    int entries = 0;
+    for (auto& entry : std::filesystem::directory_iterator(temp.path())) entries += entry.is_regular_file();
+    EXPECT_EQ(entries, 1);
+
+    EXPECT_FALSE(read_whole_file(temp / "missing", read));
+    EXPECT_EQ(read, "new");  // untouched on failure
+    EXPECT_FALSE(write_file_atomic(temp / "no/such/folder/file", "x"));
+}
+
+}  // namespace
+}  // namespace zal
