@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/arena.h"
@@ -86,5 +87,11 @@ int main() {
     void* probe = arena::alloc(heap, 40);
     for (int i = 0; i < kRounds; ++i) sum += arena::block_size(static_cast<char*>(probe) + (i & 1) * 16);
     std::printf("block_size: %.1f ns (checksum %ld)\n", ns_since(start, kRounds), sum);
+
+    // Once a second thread has existed every heap operation takes its lock.
+    std::thread([] {}).join();
+    double locked = pair_ns(32, kRounds, [&](size_t n) { return arena::alloc(heap, n); }, arena::free);
+    double malloc_locked = pair_ns(32, kRounds, [](size_t n) { return std::calloc(1, n); }, std::free);
+    std::printf("after a thread started, 32 bytes pair: arena %.1f ns, calloc %.1f ns\n", locked, malloc_locked);
     arena::heap_destroy(heap);
 }

@@ -106,9 +106,10 @@ TEST_F(RegistryStoreTest, FolderIsPrivateOrRefused) {
     std::ofstream(file) << "x";
     setenv("ZAL_REGISTRY", file.c_str(), 1);
     EXPECT_EQ(registry_folder(), "");
-    // A folder of another user can only be tested as root: /tmp itself is root's.
-    if (geteuid() != 0) {
-        setenv("ZAL_REGISTRY", "/tmp", 1);
+    // Only root can hand a folder to another user.
+    if (geteuid() == 0) {
+        setenv("ZAL_REGISTRY", folder.c_str(), 1);
+        ASSERT_EQ(chown(folder.c_str(), 12345, static_cast<gid_t>(-1)), 0);
         EXPECT_EQ(registry_folder(), "");
     }
 }
