@@ -1,0 +1,248 @@
+// Definitions (PROC, FUNC, NPROC, NFUNC, FORWARD), classes, #OBJECT and
+// class-typed variables.
+#include "compiler/postfix_marks.h"
+#include "compiler/processor_impl.h"
+#include "host/keyword_hashes.h"
+#include "host/registry.h"
+
+namespace zal {
+
+namespace {
+bool is_typed(const Token* t) {
+    return t && t->length > 1 && (t->text[t->length - 1] == '$' || t->text[t->length - 1] == '%') && t->text[0] != '&';
+}
+}  // namespace
+
+void Processor::open_body() {
+    in_proc_ = true;
+    blocks_.clear();
+    declared_.clear();
+    first_op_done_ = false;
+}
+
+void Processor::definition() {
+    const Token* start = cur_;
+    bool forward = false, is_private = false, is_override = false;
+    while (cur_ && (cur_->hash == H_FORWARD || cur_->hash == H_FORCELINK || cur_->hash == H_OVERRIDE ||
+                    cur_->hash == H_PUBLIC || cur_->hash == H_PRIVATE)) {
+        if (cur_->hash == H_FORWARD) forward = true;
+        if (cur_->hash == H_PRIVATE) is_private = true;
+        if (cur_->hash == H_OVERRIDE) is_override = true;
+        if (class_ && cur_->hash == H_OVERRIDE) error("OVERRIDE is not supported in a class definition", cur_);
+        else if (class_ && (cur_->hash == H_FORWARD || cur_->hash == H_FORCELINK))
+            error("\"" + std::string(cur_->view()) + "\" is not supported in a class definition", cur_);
+        advance();
+    }
+    (void)is_override;
+    const Token* kind = cur_;
+    if (!kind || !(kind->hash == H_PROC || kind->hash == H_FUNC || kind->hash == H_NPROC || kind->hash == H_NFUNC)) {
+        error("PROC or FUNC statement expected", kind ? kind : start);
+        return;
+    }
+    bool function = kind->hash == H_FUNC || kind->hash == H_NFUNC;
+    bool variadic = kind->hash == H_NPROC || kind->hash == H_NFUNC;
+    advance();
+    if (class_init_open_) {   // the class initialiser ends where the first method starts
+        emit("END", start);
+        class_init_open_ = false;
+        in_proc_ = false;
+    }
+    if (!forward && (in_proc_ || !blocks_.empty())) error("Func or Proc definition cannot be embedded", start);
+    if (!cur_) {
+        error("PROC or FUNC statement expected", kind);
+        return;
+    }
+    const Token* name_token = cur_;
+    std::string name(name_token->view());
+    advance();
+
+    const ClassInfo* owner = class_;
+    std::string method = name;
+    size_t dot = name.find('.');
+    if (dot != std::string::npos && !is_typed(name_token)) {
+        owner = tables_.find_class(name.substr(0, dot));
+        if (!owner) error("Class \"" + name.substr(0, dot) + "\" not found", name_token);
+        method = name.substr(dot + 1);
+    }
+    if (class_ && owner == class_) {
+        if (method == "CREATE") {
+            if (kind->hash != H_NPROC) error("Create proc definition must be NPROC", name_token);
+            else if (!is_private) error("Create proc definition must be private", name_token);
+        } else if (method == "DESTROY") {
+            if (kind->hash != H_PROC) error("Destroy proc definition must be PROC", name_token);
+            else if (!is_private) error("Destroy proc definition must be private", name_token);
+        }
+    }
+    if (owner) name = "__CLASSCODE_" + owner->name + "." + method;
+
+    std::vector<const Token*> params;
+    if (at("(")) {
+        advance();
+        while (cur_ && !at(")")) {
+            if (is_typed(cur_)) {
+                params.push_back(cur_);
+            } else {
+                error("Variable expected", cur_);
+                if (at(";")) break;
+            }
+            advance();
+            if (at(",")) advance();
+        }
+        if (at(")")) advance(); else error("Closing ) missing", cur_ ? cur_ : name_token);
+    }
+    if (variadic && !params.empty()) {
+        error("Cannot specify parameters for NPROC or NFUNC", name_token);
+        params.clear();
+    }
+
+    ProcEntry entry;
+    entry.name = name;
+    entry.param_count = static_cast<int>(params.size());
+    entry.function = function;
+    entry.variadic = variadic;
+    entry.forward = forward;
+    entry.private_member = owner != nullptr || is_private || (!name.empty() && name[0] == '_');
+    entry.ns = ns_;
+    bool entry_point = params.empty() && !variadic && ((name == "MAIN" && !function) || (name == "WINMAIN" && function));
+    entry.signature = entry_point ? name : make_signature(name, entry.param_count, function ? 1 : 0);
+    tables_.procs.add(entry);
+
+    uint8_t mark = forward ? (variadic ? (function ? kMarkForwardNFunc : kMarkForwardNProc)
+                                       : (function ? kMarkForwardFunc : kMarkForwardProc))
+                           : (variadic ? (function ? kMarkStartNFunc : kMarkStartNProc)
+                                       : (function ? kMarkStartFunc : kMarkStartProc));
+    std::string flags;
+    flags += is_private ? '_' : ' ';
+    flags += function ? '!' : ' ';
+    flags += ' ';
+    emit_marked(mark, flags + entry.signature, name_token);
+    if (forward) return;
+
+    open_body();
+    for (const Token* p : params) {
+        emit(p->view(), p);
+        declared_.insert(p->hash);
+    }
+    if (variadic) declared_.insert(H_ARGS);
+    if (owner) {
+        declared_.insert(H_SELF);
+        declared_.insert(H_OBJECTNAME);
+    }
+    emit(variadic ? "__ENDDECL2" : "__ENDDECL", name_token);
+}
+
+// #CLASS name [parent]
+void Processor::class_directive() {
+    const Token* directive = cur_;
+    advance();
+    if (!cur_) return;
+    const Token* name_token = cur_;
+    std::string name(name_token->view());
+    advance();
+    std::string parent;
+    if (cur_ && tables_.find_class(std::string(cur_->view()))) {
+        parent = std::string(cur_->view());
+        advance();
+    }
+    if (class_init_open_) emit("END", directive);
+    emit("#CLASS", directive);
+    emit(parent, directive);   // an empty token when there is no parent
+    emit(name, name_token);
+    if (!tables_.find_class(name)) {
+        tables_.class_index[name] = tables_.classes.size();
+        tables_.classes.push_back({name, parent});
+    }
+    class_ = tables_.find_class(name);
+
+    std::string init = "__CLASSCODE_" + name + ".__INIT(0,0)";
+    emit_marked(kMarkStartProc, "   " + init, name_token);
+    emit("__ENDDECL", name_token);
+    ProcEntry entry;
+    entry.signature = init;
+    entry.name = "__CLASSCODE_" + name + ".__INIT";
+    entry.private_member = true;
+    entry.ns = ns_;
+    tables_.procs.add(entry);
+    open_body();
+    class_init_open_ = true;
+    declared_.insert(H_SELF);
+    declared_.insert(H_OBJECTNAME);
+    if (!parent.empty()) emit_marked(kMarkParentInit, "__CLASSCODE_" + parent + ".__INIT(0,0)", name_token);
+}
+
+void Processor::end_class(const Token* at_token) {
+    if (class_init_open_) {
+        emit("END", at_token);
+        class_init_open_ = false;
+        in_proc_ = false;
+    }
+    emit("#ENDCLASS", at_token);
+    advance();
+    class_ = nullptr;
+}
+
+// #OBJECT class obj$(args): "CLASS", obj$, "__class", "__SAVESP2", the
+// arguments, obj$, "__classcreate".
+void Processor::object_directive() {
+    const Token* directive = cur_;
+    advance();
+    if (!cur_) return;
+    const Token* class_token = cur_;
+    std::string cls(class_token->view());
+    if (!tables_.find_class(cls)) error("Class \"" + cls + "\" not found", class_token);
+    advance();
+    if (!is_typed(cur_)) {
+        error("Variable expected", cur_ ? cur_ : directive);
+        return;
+    }
+    const Token* object = cur_;
+    advance();
+    emit("\"" + cls + "\"", class_token);
+    emit(object->view(), object);
+    emit("__class", directive);
+    emit("__SAVESP2", directive);
+    if (at("(")) argument_list();
+    emit(object->view(), object);
+    emit("__classcreate", directive);
+}
+
+// CLASSNAME(var$); declares a reference of that class ("__class2");
+// CLASSNAME(var$[i]) inside an expression takes the value as such an
+// object ("__class3").
+int Processor::class_use(bool) {
+    const Token* class_token = cur_;
+    std::string cls(class_token->view());
+    advance();
+    if (!at("(")) {
+        error("Expression expected", cur_ ? cur_ : class_token);
+        return 0;
+    }
+    advance();
+    if (!is_typed(cur_)) {
+        error("Variable expected", cur_ ? cur_ : class_token);
+        return 0;
+    }
+    emit("\"" + cls + "\"", class_token);
+    const Token* variable = cur_;
+    emit(variable->view(), variable);
+    advance();
+    bool indexed = false;
+    while (at("[")) {
+        index_list(variable, false);
+        indexed = true;
+    }
+    if (!at(")")) {
+        error("Closing ) missing", cur_ ? cur_ : variable);
+        return 0;
+    }
+    advance();
+    if (!cur_ || at(";")) {
+        if (indexed) error("Cannot classtype array here", variable);
+        emit("__class2", class_token);
+        return 0;
+    }
+    emit("__class3", class_token);
+    return 0;
+}
+
+}  // namespace zal

@@ -1,0 +1,96 @@
+#include "compiler/diagnostics.h"
+#include <cstdarg>
+#include <cstdio>
+#include "compiler/token.h"
+
+namespace zal {
+
+void ErrorLog::open(const std::string& path) {
+    close();
+    file = std::fopen(path.c_str(), "wb");
+    pending_line_end = false;
+}
+
+void ErrorLog::close() {
+    if (file) std::fclose(file);
+    file = nullptr;
+}
+
+void ErrorLog::write(std::string_view text) {
+    if (!file) return;
+    if (pending_line_end) {
+        std::fputc('\n', file);
+        pending_line_end = false;
+    }
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fflush(file);
+}
+
+Diagnostics make_load_diagnostics(ErrorLog* log, bool warnings_on, bool error_log_on) {
+    Diagnostics d;
+    d.log = log;
+    d.warnings_on = warnings_on;
+    d.error_log_on = error_log_on;
+    d.publish_error_text = store_error_variable;
+    return d;
+}
+
+static std::string format_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static std::string format_text(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string out(n > 0 ? size_t(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, args);
+    va_end(args);
+    return out;
+}
+
+// A report about a debug marker names the statement that follows it.
+static const Token* skip_debug_markers(const Token* token) {
+    for (int step = 0; step < 2 && token && token->next && token_is(token, "__DEBUG"); ++step)
+        token = token->next;
+    return token;
+}
+
+void report(Diagnostics& d, const char* file, std::string_view message, const Token* token, long position,
+            bool is_warning) {
+    int& count = is_warning ? d.warnings : d.errors;
+    if (count > kReporterLimit - 1) return;
+    if (is_warning && !d.warnings_on) return;
+    ++count;
+    const char* kind = is_warning ? "warning" : "error";
+
+    token = skip_debug_markers(token);
+    const char* where = (token && token->file) ? token->file : file;
+    std::string location = format_text("(%s)", where ? where : "");
+    std::string text(message);
+
+    std::string shown, logged;
+    if (token) {
+        shown = format_text("%s: %s [%s at '%s' (%d,%d)]\n", kind, location.c_str(), text.c_str(), token->text,
+                            token->line, token->column);
+        logged = format_text("** %s ** %s %s at '%s' (%d,%d)\n", kind, location.c_str(), text.c_str(),
+                             token->text, token->line, token->column);
+    } else if (position < 0) {
+        shown = format_text("%s: %s [%s]\n", kind, location.c_str(), text.c_str());
+        logged = format_text("** %s ** %s %s\n", kind, location.c_str(), text.c_str());
+    } else {
+        shown = format_text("%s: %s [%s at character position %ld]\n", kind, location.c_str(), text.c_str(),
+                            position);
+        logged = format_text("** %s ** %s %s at character position %ld\n", kind, location.c_str(),
+                             text.c_str(), position);
+    }
+    if (count == kReporterLimit)
+        logged = format_text(is_warning ? "%sToo many warnings!\n" : "%sToo many errors!\n", logged.c_str());
+    if (d.error_log_on && d.log) d.log->write(logged);
+    if (!is_warning) {
+        d.error_text += shown;
+        if (d.publish_error_text) d.publish_error_text(d.error_text);
+    }
+}
+
+}  // namespace zal

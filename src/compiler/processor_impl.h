@@ -1,0 +1,109 @@
+// Internal to the processing pass: the recursive-descent compiler state.
+#pragma once
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+#include "compiler/processor.h"
+
+namespace zal {
+
+struct RegistryEntry;
+
+enum class BlockKind { If, Loop, Case, Repeat, Try };
+
+class Processor {
+public:
+    Processor(CompileLoad& load, ProgramTables& tables, const char* file, const ProcessOptions& options);
+    void run();
+    TokenList& output() { return out_; }
+    std::unique_ptr<CompileHeap> take_heap() { return std::move(heap_); }
+
+private:
+    // Output (processor.cpp).
+    Token* emit(std::string_view text, const Token* at);
+    Token* emit_marked(uint8_t mark, std::string_view text, const Token* at);
+    void mark_token(Token* t, uint8_t mark);
+    void remove_output(Token* t);
+    void error(std::string_view message, const Token* at);
+    void warning(std::string_view message, const Token* at);
+
+    // Input.
+    void advance() { if (cur_) cur_ = cur_->next; }
+    bool at(std::string_view text) const { return token_is(cur_, text); }
+    bool at_end() const { return cur_ == nullptr; }
+
+    // Statements (processor.cpp).
+    void statement();
+    bool statement_needs_end(const Token* first) const;
+    void statement_prologue(const Token* first);
+    void variable_statement();
+    void several_outputs(const Token* first_target);
+    void structure_statement();
+    void case_label();
+    void declaration();
+    void end_of_block(const Token* at);
+    void copy_directive();
+
+    // Expressions (expression.cpp); each returns the number of values left.
+    int expression();
+    int level_logic();
+    int level_compare();
+    int level_add();
+    int level_multiply();
+    int level_divide();
+    int unary();
+    int primary();
+    int variable_operand(bool address_wanted);
+    // The variable at cur_ with its index list; returns its first output token.
+    Token* variable_target(bool address_wanted);
+    void index_list(const Token* at, bool address_wanted);
+    int matrix_literal();
+    int address_operand();
+    bool starts_expression(const Token* t) const;
+    int required_expression(const Token* at);
+    void note_variable_use(const Token* t);
+
+    // Calls (calls.cpp).
+    int call(bool as_statement);
+    int builtin_call(int registry_index, bool as_statement);
+    int program_call(bool as_statement);
+    // dot: where the method name starts in the token at cur_ (".NAME" or "OBJ.NAME").
+    int method_call(const std::string& object, const Token* at, bool as_statement, size_t dot = 0);
+    int argument_list(bool* passed_offset_address = nullptr);
+    int kept_results(bool* given);
+    bool is_callable(const Token* t) const;
+
+    // Definitions and classes (definitions.cpp).
+    void definition();
+    void class_directive();
+    void end_class(const Token* at);
+    void object_directive();
+    int class_use(bool as_statement);
+    void open_body();
+
+    CompileLoad& load_;
+    ProgramTables& tables_;
+    const char* file_;
+    ProcessOptions options_;
+    std::unique_ptr<CompileHeap> heap_;
+    TokenList out_;
+    Token* cur_ = nullptr;
+
+    // Where the pass is.
+    bool in_proc_ = false;            // inside a PROC/FUNC body (or a class initialiser)
+    bool first_op_done_ = false;
+    std::vector<BlockKind> blocks_;   // open blocks of the current body
+    std::unordered_set<uint32_t> declared_;
+    int expression_depth_ = 0;        // > 0 while a value is being compiled
+    int outputs_ = 1;                 // outputs of the statement being compiled
+    const ClassInfo* class_ = nullptr;
+    bool class_init_open_ = false;
+    bool inherited_next_ = false;
+    uint32_t ns_ = 0;
+    std::vector<uint32_t> ns_stack_;
+    bool ns_override_ = false;
+    uint32_t ns_next_ = 0;
+};
+
+}  // namespace zal
