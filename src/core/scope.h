@@ -16,6 +16,8 @@ Var* find_variable(const char* name, uint32_t hash = 0);
 // First record of the list (head included) whose hash matches.
 Var* find_in_list(Var* head, const char* name);
 Var* find_in_list_hash(Var* head, uint32_t hash);
+// First named record of the list whose hash and namespace both match.
+Var* find_in_list_ns(Var* head, uint32_t hash, uint32_t ns);
 Var* choose_creation_scope(Var* proposed, const char* name);
 Var* create_variable(Var* scope, const char* name, bool reuse);
 Var* create_undeclared_variable(Var* scope, const char* name);
@@ -37,9 +39,10 @@ void move_to_list(Var* target_head, Var* v, bool keep_scope);
 // The vartype number; with_list_test false gives ltype.
 int variable_kind(const Var* v, bool with_list_test = true);
 
-// Follows alias links to the last record of the chain.
+// Follows alias links to the last record of the chain. The walk is
+// bounded so that a reference cycle made by a program cannot hang it.
 inline Var* resolve_alias(Var* v) {
-    while (v && v->alias) v = v->alias;
+    for (int steps = 0; v && v->alias && steps < 256; ++steps) v = v->alias;
     return v;
 }
 

@@ -1,0 +1,242 @@
+// List elements: allocation, linking, deletion, checksums and the
+// mirroring between a list variable and its current element.
+#include <cstring>
+
+#include "core/foreach.h"
+#include "core/list_element.h"
+#include "core/owned_blocks.h"
+#include "core/scope.h"
+#include "core/typed_slot.h"
+#include "core/var_copy.h"
+#include "core/var_names.h"
+#include "platform/arena.h"
+
+namespace zal {
+
+uint32_t element_checksum(ListElement* e) {
+    const auto* bytes = reinterpret_cast<const int8_t*>(e);
+    const uint32_t n = sizeof(ListElement);
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        sum += (static_cast<uint32_t>(static_cast<int32_t>(bytes[i]) * 31)) ^ (n - i);
+    return sum;
+}
+
+ListElement* list_head(const Var* list) {
+    ListElement* e = list ? list->current : nullptr;
+    while (e && e->prev) e = e->prev;
+    return e;
+}
+
+ListElement* list_tail(const Var* list) {
+    ListElement* e = list ? list->current : nullptr;
+    while (e && e->next) e = e->next;
+    return e;
+}
+
+ListElement* list_new_element(Var* list) {
+    return static_cast<ListElement*>(arena::alloc(heap_for_var(list), sizeof(ListElement)));
+}
+
+void list_link_after(Var* list, ListElement* after, ListElement* e) {
+    if (!after) {
+        ListElement* head = list_head(list);
+        e->next = head;
+        if (head) head->prev = e;
+        return;
+    }
+    e->prev = after;
+    e->next = after->next;
+    if (after->next) after->next->prev = e;
+    after->next = e;
+}
+
+void list_link_before(Var* list, ListElement* before, ListElement* e) {
+    if (!before) {
+        ListElement* tail = list_tail(list);
+        e->prev = tail;
+        if (tail) tail->next = e;
+        return;
+    }
+    e->next = before;
+    e->prev = before->prev;
+    if (before->prev) before->prev->next = e;
+    before->prev = e;
+}
+
+static void free_descriptors(FieldDesc* d) {
+    while (d) {
+        FieldDesc* next = d->next;
+        arena::free(d);
+        d = next;
+    }
+}
+
+// Frees what the element owns and leaves it without value.
+static void element_free_value(ListElement* e) {
+    if (e->data && ((e->flags & VF_OWNS_DATA) || (e->flags & VF_OBJECT))) arena::free(e->data);
+    owned_free_all(e->owned);
+    free_descriptors(e->fields);
+    ListElement keep_links = *e;
+    std::memset(e, 0, sizeof(ListElement));
+    e->prev = keep_links.prev;
+    e->next = keep_links.next;
+    e->iterator = keep_links.iterator;
+}
+
+void list_detach_fields(Var* list) {
+    for (FieldDesc* d = list->fields; d; d = d->next)
+        if (d->field) d->field->data = nullptr;
+    list->fields = nullptr;
+}
+
+void list_clear_current_value(Var* list) {
+    if (!list->current) return;
+    list_detach_fields(list);
+    element_free_value(list->current);
+    list->current->checksum = element_checksum(list->current);
+    list_load(list);
+}
+
+void list_delete_element(Var* list, ListElement* e) {
+    (void)list;
+    if (e->prev) e->prev->next = e->next;
+    if (e->next) e->next->prev = e->prev;
+    loop_states_element_deleted(e);
+    element_free_value(e);
+    arena::free(e);
+}
+
+void list_free_chain(Var* list) {
+    ListElement* e = list_head(list);
+    list->current = list->pending = nullptr;
+    while (e) {
+        ListElement* next = e->next;
+        if (next) next->prev = nullptr;   // already freed for loops that walk back
+        loop_states_element_deleted(e);
+        element_free_value(e);
+        arena::free(e);
+        e = next;
+    }
+}
+
+static void point_fields_into(Var* list, FieldDesc* fields, char* buffer) {
+    for (FieldDesc* d = fields; d; d = d->next) {
+        Var* f = d->field;
+        if (!f) continue;
+        f->data = buffer ? buffer + d->offset : nullptr;
+        f->parent = list;
+        f->elem_type = d->type;
+        f->field_offset = d->offset;
+    }
+}
+
+void list_load(Var* v) {
+    ListElement* e = v->current;
+    const uint32_t keep = v->flags & (VF_PUBLIC | VF_LIST);
+    if (!e) {
+        v->data = nullptr;
+        v->number = 0;
+        v->flags = keep;
+        v->elem_type = 0;
+        v->elem_count = 0;
+        v->dims = 0;
+        v->owned = nullptr;
+        v->fields = nullptr;
+        v->elem_checksum = 0;
+        return;
+    }
+    v->data = e->data;
+    v->number = e->number;
+    v->field_offset = e->field_offset;
+    std::memcpy(v->extents, e->extents, sizeof v->extents);
+    v->dims = static_cast<uint8_t>(e->dims);
+    v->elem_type = e->elem_type;
+    v->elem_count = e->elem_count;
+    v->flags = keep | (e->flags & ~(VF_PUBLIC | VF_LIST));
+    v->owned = e->owned;
+    v->fields = e->fields;
+    v->read_proc = e->read_proc;
+    v->write_proc = e->write_proc;
+    v->class_hash = e->class_hash;
+    v->column_major = e->column_major;
+    v->alias = e->referenced;
+    v->elem_checksum = e->checksum;
+    if (e->fields) point_fields_into(v, e->fields, static_cast<char*>(e->data));
+}
+
+void list_store_back(Var* v) {
+    if (v->pending) {
+        // Element addressing chose an element; set_value has written it.
+        v->pending = nullptr;
+        list_load(v);
+        return;
+    }
+    ListElement* e = v->current;
+    if (!e) return;
+    e->data = v->data;
+    e->number = v->number;
+    e->field_offset = v->field_offset;
+    std::memcpy(e->extents, v->extents, sizeof e->extents);
+    e->dims = v->dims;
+    e->elem_type = v->elem_type;
+    e->elem_count = v->elem_count;
+    e->flags = v->flags & ~(VF_PUBLIC | VF_LIST);
+    e->owned = v->owned;
+    e->fields = v->fields;
+    e->read_proc = v->read_proc;
+    e->write_proc = v->write_proc;
+    e->class_hash = v->class_hash;
+    e->column_major = v->column_major;
+    e->checksum = element_checksum(e);
+    v->elem_checksum = e->checksum;
+}
+
+void list_make_current(Var* list, ListElement* e) {
+    list->current = e;
+    list->pending = nullptr;
+    list_load(list);
+}
+
+void list_refresh(Var* v) {
+    if (v->current && v->current->checksum != v->elem_checksum) list_load(v);
+}
+
+void element_set_copy(Var* list, ListElement* e, void* data, double number, uint32_t flags, Var* source) {
+    element_free_value(e);
+    arena::Heap* heap = heap_for_var(list);
+    e->number = number;
+    if (source && (source->flags & VF_OBJECT)) {
+        e->flags = VF_OBJECT;
+        e->number = source->number;
+        e->class_hash = source->class_hash;
+        e->data = source->data ? arena::strdup(heap, static_cast<const char*>(source->data)) : nullptr;
+    } else if (source && (source->flags & (VF_STRUCTURE | VF_MATRIX) || source->elem_count) && source->data &&
+               data == source->data) {
+        long size = buffer_bytes(source);
+        e->data = arena::alloc(heap, size ? size : 1);
+        if (e->data) std::memcpy(e->data, source->data, size);
+        e->flags = (source->flags & (VF_STRUCTURE | VF_STRUCTURE_ARRAY | VF_MATRIX | VF_WIDE)) | VF_OWNS_DATA;
+        e->elem_type = source->elem_type;
+        e->elem_count = source->elem_count;
+        e->dims = source->dims;
+        std::memcpy(e->extents, source->extents, sizeof e->extents);
+        e->column_major = source->column_major;
+        e->read_proc = source->read_proc;
+        e->write_proc = source->write_proc;
+        if (e->data) {
+            e->owned = owned_duplicate(source->owned, source->data, e->data, size, heap);
+            if (source->fields) e->fields = make_field_records(list, source->fields, static_cast<char*>(e->data));
+        }
+    } else if (data) {
+        long size = value_size(data);
+        e->data = arena::alloc(heap, size ? size : 1);
+        if (e->data) std::memcpy(e->data, data, size);
+        e->flags = VF_OWNS_DATA | (flags & (VF_WIDE | VF_MATRIX));
+        e->number = 0;
+    }
+    e->checksum = element_checksum(e);
+    if (list->current == e) list_load(list);
+}
+
+}  // namespace zal
