@@ -2,7 +2,7 @@
 # Checks of the zal command itself: reserved arguments, exit status, and
 # that the runtime does not carry the carrier marker.
 set -u
-zal="$1"
+zal="$(realpath "$1")"
 fail=0
 pass=0
 check() {  # name, condition result

@@ -3,7 +3,7 @@
 # NAME.out, once with the optimizer and once without (option NO).
 # NAME.args, when present, holds further options ("W|X").
 set -u
-zal="$1"
+zal="$(realpath "$1")"
 dir="$2"
 pass=0
 fail=0
