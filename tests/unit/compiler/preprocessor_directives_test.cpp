@@ -74,8 +74,8 @@ TEST_P(Conditionals, KeepTheActiveBranch) {
 INSTANTIATE_TEST_SUITE_P(
     Preprocessor, Conditionals,
     ::testing::Values(
-        ConditionalCase{"#define A\n#define B\n#ifdef A\na\n#elseif B\nb\n#else\nc\n#endif\nd", {"A", "D"}},
-        ConditionalCase{"#define B\n#ifdef A\na\n#elseif B\nb\n#else\nc\n#endif", {"B"}},
+        ConditionalCase{"#define A\n#define B\n#ifdef A\nx\n#elseif B\ny\n#else\nz\n#endif\nw", {"X", "W"}},
+        ConditionalCase{"#define B\n#ifdef A\nx\n#elseif B\ny\n#else\nz\n#endif", {"Y"}},
         ConditionalCase{"#ifdef A\na\n#elseif B\nb\n#else\nc\n#endif", {"C"}},
         ConditionalCase{"#ifndef A\nn\n#endif", {"N"}},
         ConditionalCase{"#ifdef A\n#ifdef B\nx\n#else\ny\n#endif\nz\n#else\nw\n#endif", {"W"}},
@@ -133,13 +133,14 @@ TEST(Includes, SearchOrderOnceAndNamespaces) {
     std::string main = root.write("src/main.zal", "");
     TestLoad t;
     t.load.library_paths.push_back((root.dir / "extra").string() + "/");
-    t.parse("#include \"util\"\n#include \"UTIL\"\n#include \"util2.zal\"\n#include \"only\"\n"
-            "#namespace N\n#include \"util\"\n#endnamespace\nx",
+    t.parse("#namespace M\n#include \"util\"\n#include \"UTIL\"\n#endnamespace\n#include \"util2.zal\"\n"
+            "#include \"only\"\n#namespace N\n#include \"util\"\n#endnamespace\n#include \"util\"\nx",
             main.c_str());
     std::vector<std::string> words;
     for (const std::string& s : t.texts())
         if (s != "#CODE" && s[0] != '"') words.push_back(s);
-    EXPECT_EQ(words, (Tokens{"LIB_UTIL", "SRC_UTIL2", "EXTRA_ONLY", "#NAMESPACE", "N", "LIB_UTIL", "#ENDNAMESPACE", "X"}));
+    EXPECT_EQ(words, (Tokens{"#NAMESPACE", "M", "LIB_UTIL", "#ENDNAMESPACE", "SRC_UTIL2", "EXTRA_ONLY", "#NAMESPACE", "N",
+                      "LIB_UTIL", "#ENDNAMESPACE", "LIB_UTIL", "X"}));
     EXPECT_EQ(t.diag.errors, 0) << t.diag.error_text;
 }
 

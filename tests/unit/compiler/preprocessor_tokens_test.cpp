@@ -64,11 +64,15 @@ TEST(PreprocessorPositions, LfAndCrLfCountAlike) {
     b.parse(lf);
     std::vector<std::string> expected = {"PROC@1:1",       "MAIN@1:6", "X$@2:3",         "=@2:6",
                                          "1@2:8",          ";@2:9",    "Y$@4:7",         "=@4:10",
-                                         "\"one\r\ntwo\"@4:12", "Z$@5:6",   "=@5:9",          "EVALSTRING@5:11",
+                                         "\"one\ntwo\"@4:12", "Z$@5:6",   "=@5:9",          "EVALSTRING@5:11",
                                          "(@5:11",         "\"AB\"@5:11", ")@5:11",         "END@6:1",
                                          ";@6:4"};
-    EXPECT_EQ(a.positioned(), expected);
-    EXPECT_EQ(b.positioned(), a.positioned());
+    EXPECT_EQ(b.positioned(), expected);
+    EXPECT_EQ(a.texts()[8], "\"one\r\ntwo\"");   // the line end inside a brace string is text
+    std::vector<std::string> crlf_positions = a.positioned(), lf_positions = b.positioned();
+    crlf_positions.erase(crlf_positions.begin() + 8);
+    lf_positions.erase(lf_positions.begin() + 8);
+    EXPECT_EQ(crlf_positions, lf_positions);
 }
 
 TEST(PreprocessorPositions, LfEndsCommentsAndDefines) {
