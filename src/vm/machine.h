@@ -2,6 +2,7 @@
 // (program image), procedure record, instruction node, value cell and the
 // process-wide registers every handler works with.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "core/variable.h"
 #include "host/registry.h"
@@ -58,6 +59,13 @@ struct Node {
     Var* cached_scope;
     Node* next;
     Node* prev;
+    // Second-operand cache of fused two-variable nodes (the first name sits
+    // at the address in the number field).
+    uint32_t text2_hash;
+    Var* cached_var2;
+    Var* cached_scope2;
+    // STARTPROC: newest recycled local scope of this procedure.
+    struct RecycledScope* recycled;
 };
 
 enum CellFlag : uint32_t {
@@ -77,6 +85,7 @@ struct Cell {
     OwnedBlock* temp_blocks;
     Cell* down;
     Cell* up;
+    uint32_t depth;           // position from the bottom cell (0); fixed per cell
 };
 
 struct Temporary {
@@ -92,6 +101,7 @@ struct RecycledScope {
     uint8_t in_use;
     RecycledScope* next;
     RecycledScope* prev;
+    RecycledScope* next_same_proc;
 };
 
 struct ProcRecord {
@@ -147,6 +157,11 @@ struct App {
     uint32_t call_depth;
     App* prev;
     App* next;
+    // Save marks beyond the fixed array (deep recursion), ordinary heap.
+    Cell** extra_marks;
+    uint32_t extra_mark_capacity;
+    Cell* bottom;             // bottom cell of the stack
+    uint8_t freed;            // unloaded while still running; released when it unwinds
 };
 
 constexpr int kMaxTryDepth = 1024;
@@ -172,6 +187,8 @@ struct Machine {
     uint8_t no_alias;
     Var* last_member_list;
     uint8_t not_a_number;     // set by the last text-to-number conversion
+    uint8_t assign_push;      // one-shot: the next assignment also pushes its value
+    uint8_t exception_pending; // a processor exception unwinds to the activation owning the TRY
 };
 
 extern Machine vm;
@@ -183,6 +200,7 @@ Cell* pop_cell();
 Cell* set_save_mark();
 Cell* release_save_mark();
 int count_above_mark();
+int cells_above(const Cell* mark);   // cells pushed above a released mark
 void drop_cell_blocks(Cell* c);   // frees a dropped cell's temporary blocks
 
 // Temporaries: blocks freed when the given call level ends (-1: current).
@@ -196,8 +214,17 @@ Var* run_procedure(App* app, Node* start, Var* scope);
 double cell_number(const Cell* c);
 const char* cell_text(const Cell* c);
 
+// Pushes a copy of a cell's value parts (not its temporary blocks).
+Cell* push_copy(const Cell* c);
+// Bottom cell of the current application's stack.
+Cell* stack_bottom();
+
 // Runtime error report; without may_continue the current procedure stops.
 void report_runtime_error(bool may_continue, const char* fmt, ...)
     __attribute__((format(printf, 2, 3)));
+
+// Text made for the current call depth (freed when that level ends).
+char* new_temp_text(size_t length);            // length + 1 bytes, zeroed
+char16_t* new_temp_wide(size_t length);        // length + 1 units, zeroed
 
 }  // namespace zal

@@ -1,0 +1,97 @@
+// Calling sequence nodes: CALL, SELFCALL, RETURN, PUSHPROCADDR, ADDR.
+#include <cstring>
+#include "platform/arena.h"
+#include "vm/app_record.h"
+#include "vm/call_support.h"
+#include "vm/node_handlers.h"
+#include "vm/owned_blocks.h"
+#include "vm/vm_hooks.h"
+
+namespace zal {
+
+void node_call(Node* n) {
+    if (n->target) run_procedure(vm.app, n->target, nullptr);
+}
+
+void node_selfcall(Node* n) {
+    if (!n->target) return;
+    vm.pending_object = vm.object;
+    run_procedure(vm.app, n->target, nullptr);
+}
+
+void node_pushprocaddr(Node* n) {
+    Node* start = n->target;
+    if (!start && n->text) {
+        if (ProcRecord* p = app_find_procedure(vm.app, n->text)) start = p->start;
+    }
+    push_number(start ? arena::address_of(start) : 0);
+}
+
+// Copy of a result's data owned by the caller's level. Blocks owned by the
+// source variable are copied too and the copy's slots re-pointed at them.
+static void detach_result(Cell* c) {
+    Var* v = c->var;
+    c->var = nullptr;
+    c->slot = nullptr;
+    if (v && (v->flags & VF_OBJECT)) {
+        c->data = nullptr;
+        return;
+    }
+    if (!c->data) return;
+    App* app = vm.app;
+    long level = app->call_depth > 0 ? static_cast<long>(app->call_depth) - 1 : 0;
+    void* copy = nullptr;
+    if (c->flags & CF_MATRIX) {
+        copy = g_vm_hooks.matrix_copy(c->data);
+    } else {
+        bool wide = c->flags & CF_WIDE;
+        long size = arena::block_size(c->data);
+        if (size < 0)
+            size = wide ? static_cast<long>((std::char_traits<char16_t>::length(static_cast<char16_t*>(c->data)) + 1) * 2)
+                        : static_cast<long>(std::strlen(static_cast<char*>(c->data)) + 1);
+        copy = arena::alloc(app->heap, static_cast<size_t>(size));
+        if (copy) std::memcpy(copy, c->data, static_cast<size_t>(size));
+        if (copy && v && v->owned && !c->temp_blocks) {
+            OwnedBlock* blocks = copy_owned_chain(v->owned);
+            auto* base = static_cast<char*>(c->data);
+            for (OwnedBlock *old = v->owned, *fresh = blocks; old && fresh; old = old->next, fresh = fresh->next) {
+                auto* slot = static_cast<char*>(old->slot);
+                if (slot >= base && slot + 4 <= base + size) {
+                    fresh->slot = static_cast<char*>(copy) + (slot - base);
+                    uint32_t address = arena::address_of(fresh->block);
+                    std::memcpy(fresh->slot, &address, sizeof address);
+                } else {
+                    fresh->slot = nullptr;
+                }
+            }
+            c->temp_blocks = blocks;
+        }
+    }
+    if (copy) add_temporary(app, copy, level);
+    c->data = copy;
+}
+
+void node_return(Node*) {
+    vm.stop = 1;
+    Cell* mark = release_save_mark();
+    for (Cell* c = vm.app->stack_top; c && c != mark; c = c->down) detach_result(c);
+}
+
+// By-reference cell for a value cell: the object address of an OBJECT, the
+// slot address of an element or field, else the address of the variable's
+// number field.
+void push_reference_of(const Cell& value) {
+    Var* v = value.var;
+    double address = 0;
+    if (v && (v->flags & VF_OBJECT)) address = v->number;
+    else if (value.slot) address = arena::address_of(value.slot);
+    else if (v) address = arena::address_of(&v->number);
+    push_cell(address, nullptr, v, value.slot, CF_BYREF | (value.flags & (CF_WIDE | CF_MATRIX)));
+}
+
+void node_addr(Node*) {
+    Cell value = *pop_cell();
+    push_reference_of(value);
+}
+
+}  // namespace zal

@@ -1,0 +1,182 @@
+// Nodes that steer the run loop: procedure ends, jumps, conditions, the
+// counted loop, case tests, result normalisation and prefix actions.
+#include "core/scope.h"
+#include "vm/activation.h"
+#include "vm/cell_values.h"
+#include "vm/node_handlers.h"
+#include "vm/operators.h"
+#include "vm/vm_hooks.h"
+
+namespace zal {
+
+void node_startproc(Node*) {}
+void node_endproc(Node*) { vm.stop = 1; }
+void node_branch(Node* n) { vm.node = n->target; }
+
+void node_if(Node* n) {
+    if (!cell_true(pop_cell())) vm.node = n->target;
+}
+
+void node_initfor(Node*) { vm.for_start = 1; }
+void node_initforeach(Node*) { vm.foreach_start = 1; }
+
+void node_for(Node* n) {
+    Cell* mark = release_save_mark();
+    int count = cells_above(mark);
+    if (count < 3) {
+        // Without a loop variable the loop ends.
+        while (count-- > 0) pop_cell();
+        vm.for_start = 0;
+        vm.node = n->target;
+        return;
+    }
+    double step = 0;
+    bool has_step = count >= 4;
+    if (has_step) step = cell_number(pop_cell());
+    double end = cell_number(pop_cell());
+    double start = cell_number(pop_cell());
+    Cell* loop_var = pop_cell();
+    if (!has_step) step = end < start ? -1 : 1;
+    bool go_on = false;
+    if (loop_var->var) {
+        Var* v = loop_var->var;
+        double value;
+        if (vm.for_start) {
+            vm.for_start = 0;
+            reset_variable(v, true, true);
+            value = start;
+            set_value(v, nullptr, value, nullptr, 0);
+        } else {
+            value = cell_number(loop_var) + step;
+            set_value(v, nullptr, value, loop_var->slot, 0);
+        }
+        go_on = step > 0 ? !(value > end) : !(value < end);
+    } else {
+        vm.for_start = 0;
+    }
+    if (!go_on) vm.node = n->target;
+    if (vm.app->temporaries) free_temporaries(vm.app, vm.app->call_depth);
+}
+
+// Iteration states pushed or popped by the step are tracked per activation
+// so that RETURN or an error inside the loop leaves none behind.
+void node_foreach_step(Node* n) {
+    LoopState* before = n->loop_states;
+    bool first_pass = vm.foreach_start;
+    g_vm_hooks.foreach_step(n);
+    if (n->loop_states == before) return;
+    if (first_pass) note_foreach_state_pushed(n); else note_foreach_state_popped(n);
+}
+
+void node_break(Node* n) {
+    Node* loop = n->target;
+    if (!loop || loop->kind != NK_FOREACH || !loop->loop_states) return;
+    LoopState* before = loop->loop_states;
+    g_vm_hooks.foreach_drop_state(loop);
+    if (loop->loop_states != before) note_foreach_state_popped(loop);
+}
+
+static CaseRegister* case_register(const Node* n) {
+    double index = n->number;
+    if (!(index >= 0 && index < kMaxCaseRegisters)) {
+        report_runtime_error(false, "Case register %g is out of range", index);
+        return nullptr;
+    }
+    return &vm.app->case_registers[static_cast<int>(index)];
+}
+
+void node_pullcase(Node* n) {
+    Cell* c = pop_cell();
+    if (CaseRegister* r = case_register(n)) {
+        r->data = c->data;
+        r->number = c->number;
+    }
+}
+
+static void case_test(Node* n, CaseRegister* r, long values) {
+    Cell selector{};
+    selector.number = r->number;
+    selector.data = r->data;
+    for (long i = 0; i < values; ++i) {
+        Cell* clause = pop_cell();
+        if (cells_equal(clause, &selector)) {
+            for (long rest = values - i - 1; rest > 0; --rest) pop_cell();
+            return;
+        }
+    }
+    vm.node = n->target;
+}
+
+void node_pushcase(Node* n) {
+    CaseRegister* r = case_register(n);
+    if (!r) return;
+    case_test(n, r, static_cast<long>(n->aux));
+}
+
+// The first clause value sits in an 8-byte block at the node text.
+void node_pushintcase(Node* n) {
+    double first = 0;
+    if (n->text) __builtin_memcpy(&first, n->text, sizeof first);
+    push_number(first);
+    node_pushcase(n);
+}
+
+void node_dropfctstack(Node* n) {
+    Cell* mark = release_save_mark();
+    int count = cells_above(mark);
+    int keep = n->number > 0 ? static_cast<int>(n->number) : 0;
+    if (count == 0 && keep) {
+        push_number(0);
+        return;
+    }
+    for (; count > keep; --count) drop_cell_blocks(pop_cell());
+}
+
+void node_dropallfctstack(Node* n) {
+    Cell* mark = release_save_mark();
+    int count = cells_above(mark);
+    int drop = n->number > 0 ? static_cast<int>(n->number) : 0;
+    if (count >= drop)
+        for (; drop > 0; --drop) pop_cell();
+}
+
+void node_savesp(Node*) { set_save_mark(); }
+
+void node_savesp2(Node*) {
+    set_save_mark();
+    set_save_mark();
+}
+
+void node_rangemode(Node*) { vm.app->range_mode = !vm.app->range_mode; }
+void node_explicitmode(Node*) { vm.app->explicit_mode = !vm.app->explicit_mode; }
+
+void node_exit(Node*) {
+    vm.exiting_app = vm.app;
+    vm.stop = 1;
+}
+
+void prefix_save_mark(Node* n) {
+    set_save_mark();
+    n->inner(n);
+}
+
+void prefix_double_save_mark(Node* n) {
+    set_save_mark();
+    set_save_mark();
+    n->inner(n);
+}
+
+void prefix_drop(Node* n) {
+    n->inner(n);
+    drop_cell_blocks(pop_cell());
+}
+
+void prefix_jump_if_false(Node* n) {
+    n->inner(n);
+    if (!cell_true(pop_cell())) vm.node = n->target;
+    if (vm.app->temporaries) free_temporaries(vm.app, vm.app->call_depth);
+}
+
+void prefix_jump(Node* n) { vm.node = n->target; }
+
+}  // namespace zal

@@ -1,0 +1,217 @@
+// Run procedure: the activation of a procedure, its local scope, and the
+// loop that calls each node's handler until the stop flag rises.
+#include <cstring>
+#include <pthread.h>
+#include "core/scope.h"
+#include "platform/arena.h"
+#include "vm/activation.h"
+#include "vm/app_record.h"
+#include "vm/fault_guard.h"
+#include "vm/runtime_error.h"
+
+namespace zal {
+
+Machine vm;
+
+// Lowest usable stack address of this thread plus a safety margin.
+static thread_local char* t_stack_floor = nullptr;
+
+static char* stack_floor() {
+    if (!t_stack_floor) {
+        pthread_attr_t attr;
+        void* base = nullptr;
+        size_t size = 0;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            pthread_attr_getstack(&attr, &base, &size);
+            pthread_attr_destroy(&attr);
+        }
+        size_t margin = 256 * 1024;
+        if (size < 4 * margin) margin = size / 4;
+        t_stack_floor = static_cast<char*>(base) + margin;
+    }
+    return t_stack_floor;
+}
+
+static bool stack_exhausted() {
+    char here;
+    return &here < stack_floor();
+}
+
+static RecycledScope* take_recycled_scope(Node* start) {
+    for (RecycledScope* r = start->recycled; r; r = r->next_same_proc)
+        if (!r->in_use) {
+            r->in_use = 1;
+            return r;
+        }
+    return nullptr;
+}
+
+static void give_back_scope(App* app, Node* start, Var* scope, RecycledScope* entry) {
+    if (!entry) {
+        entry = static_cast<RecycledScope*>(arena::alloc(app->heap, sizeof(RecycledScope)));
+        if (!entry) return;
+        entry->head = scope;
+        entry->proc = start;
+        entry->next = app->recycled;
+        if (entry->next) entry->next->prev = entry;
+        app->recycled = entry;
+        entry->next_same_proc = start->recycled;
+        start->recycled = entry;
+    }
+    entry->in_use = 0;
+    if (scope != app->globals) clear_scope(scope, false);
+}
+
+static void adopt_pending_object(Var* scope) {
+    Var* object = vm.pending_object;
+    vm.pending_object = nullptr;
+    // The member list head carries the class name.
+    const char* class_name = object && object->data ? static_cast<const char*>(object->data) : "";
+    if (Var* self = create_variable(scope, "SELF$", true)) {
+        self->flags |= VF_OBJECT;
+        self->number = arena::address_of(object);
+        self->data = arena::strdup(vm.app->heap, class_name);
+        self->class_hash = name_hash_upper(class_name);
+    }
+    if (Var* name = create_variable(scope, "OBJECTNAME$", true)) {
+        name->data = arena::strdup(vm.app->heap, class_name);
+        name->flags |= VF_OWNS_DATA;
+    }
+    vm.object = object;
+}
+
+// The node loop of one activation. Faults raised by handlers return here
+// through the guard frame.
+static void run_nodes(App* app, uint32_t try_base) {
+    GuardFrame frame;
+    frame.outer = t_guard;
+    t_guard = &frame;
+    if (sigsetjmp(frame.env, 0) != 0) {
+        t_guard = &frame;
+        handle_processor_exception(app, vm.proc_name, t_last_fault.code, t_last_fault.address);
+        if (vm.try_depth > try_base) {
+            vm.node = vm.try_stack[vm.try_depth - 1];
+            vm.stop = 0;
+        } else {
+            if (vm.try_depth > 0) vm.exception_pending = 1;
+            vm.stop = 1;
+        }
+        if (vm.stop) {
+            t_guard = frame.outer;
+            return;
+        }
+        if (!(vm.node = vm.node->next)) {
+            t_guard = frame.outer;
+            return;
+        }
+    }
+    for (;;) {
+        Node* n = vm.node;
+        n->handler(n);
+        if (vm.stop) {
+            // A processor exception in a called procedure resumes at the
+            // handler of the TRY block this activation opened.
+            if (vm.exception_pending && vm.try_depth > try_base && vm.exiting_app != app) {
+                vm.exception_pending = 0;
+                vm.stop = 0;
+                vm.node = vm.try_stack[vm.try_depth - 1];
+            } else {
+                break;
+            }
+        }
+        if (!(vm.node = vm.node->next)) break;
+    }
+    t_guard = frame.outer;
+}
+
+Var* run_procedure(App* app, Node* start, Var* scope) {
+    if (!app || !start) return nullptr;
+    App* saved_app = vm.app;
+    if (stack_exhausted()) {
+        vm.app = app;
+        report_runtime_error(false, "Too many nested procedure calls, the stack is exhausted!");
+        vm.app = saved_app;
+        return nullptr;
+    }
+    copy_error_to_lasterror();
+
+    Node* saved_node = vm.node;
+    Var* saved_scope = vm.local_scope;
+    const char* saved_name = vm.proc_name;
+    Var* saved_object = nullptr;
+    bool object_saved = false;
+    uint32_t try_base = vm.try_depth;
+
+    RecycledScope* entry = nullptr;
+    // Only scopes chosen here are recycled; a given scope belongs to the caller.
+    bool recycles = !scope && (app->run_mode == 0 || app->run_mode == -4);
+    if (!scope) {
+        if (recycles) {
+            entry = take_recycled_scope(start);
+            scope = entry ? entry->head : new_scope_sentinel(app);
+        } else {
+            scope = vm.local_scope ? vm.local_scope : app->globals;
+        }
+    }
+    if (!scope) {
+        vm.app = app;
+        report_runtime_error(false, "Cannot allocate a local scope, not enough memory!");
+        vm.app = saved_app;
+        return nullptr;
+    }
+
+    vm.local_scope = scope;
+    vm.app = app;
+    app->call_depth++;
+    ActivationMark activation = begin_activation();
+
+    if (vm.pending_object) {
+        saved_object = vm.object;
+        object_saved = true;
+        adopt_pending_object(scope);
+    }
+    vm.proc_name = start->text;
+
+    Node* first = start->next;
+    if (vm.start_skip == 1) {
+        for (int i = 0; i < 4 && first; ++i) first = first->next;
+    } else if (vm.start_skip == 2) {
+        for (int i = 0; i < 2 && first; ++i) first = first->next;
+    }
+    vm.start_skip = 0;
+
+    vm.stop = 0;
+    if (first) {
+        vm.node = first;
+        run_nodes(app, try_base);
+    }
+
+    if (vm.exiting_app != app && !vm.exception_pending) vm.stop = 0;
+    end_activation(activation);
+    // A TRY block left by RETURN, BREAK, EXIT or an error closes with its activation.
+    vm.try_depth = try_base;
+
+    if (recycles) give_back_scope(app, start, scope, entry);
+
+    if (object_saved) vm.object = saved_object;
+    vm.local_scope = saved_scope;
+    vm.app = saved_app;
+    vm.proc_name = saved_name;
+    vm.node = saved_node;
+
+    free_temporaries(app, app->call_depth);
+    app->call_depth--;
+    if (app->call_depth == 0) {
+        if (vm.exiting_app == app) {
+            vm.exiting_app = nullptr;
+            vm.stop = 0;
+        }
+        if (app->freed) release_app_now(app);
+    }
+    // EXIT ends only the exiting application: its caller continues.
+    if (saved_app != app && vm.exiting_app == app) vm.stop = 0;
+    if (try_base == 0) vm.exception_pending = 0;
+    return scope;
+}
+
+}  // namespace zal

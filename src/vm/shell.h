@@ -1,0 +1,18 @@
+// What the runtime asks of the handheld's shell. On Linux making memory
+// available always succeeds and the window-decoration services do nothing.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace zal::shell {
+
+bool make_memory_available(size_t bytes);
+uint32_t create_menu_bar(uint32_t window);          // 0: no menu bar
+void show_menu_bar(uint32_t menu_bar, bool show);
+void redraw_menu_bar(uint32_t menu_bar);
+void handle_activation(uint32_t window, uint32_t wparam, uint32_t lparam, void* state_record);
+void handle_setting_change(uint32_t window, uint32_t wparam, uint32_t lparam, void* state_record);
+void lower_input_panel(uint32_t window);
+void set_full_screen(uint32_t window, uint32_t flags);
+
+}  // namespace zal::shell
