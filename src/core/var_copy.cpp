@@ -176,10 +176,12 @@ void copy_list(Var* target, Var* source, bool by_reference) {
     if (target == source) return;
     ListElement* source_current = source->current;
     if (by_reference) {
+        // The target reaches the chain through its alias; sharing the
+        // chain itself would let a reset of the target free the source's
+        // elements.
         reset_variable(target, false, true);
         target->flags |= VF_LIST;
-        target->current = source_current;
-        list_load(target);
+        target->alias = source;
         return;
     }
     ListElement* first = list_head(source);
