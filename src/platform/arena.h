@@ -17,7 +17,9 @@ struct Heap;
 bool init();
 Heap* process_heap();
 Heap* heap_create();
-void heap_destroy(Heap* heap);       // frees every block of the heap at once
+// Frees every block of the heap at once; null and already destroyed heaps
+// are ignored. The process heap is emptied and stays usable.
+void heap_destroy(Heap* heap);
 
 void* alloc(Heap* heap, size_t size);            // zero-filled; a null heap means the process heap
 // Keeps the block's heap; new bytes zeroed. A null block allocates from the
