@@ -1,55 +1,91 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
-#include "fake_machine.h"
+#include "core/core_hooks.h"
 #include "host/registry.h"
+#include "platform/arena.h"
+#include "vm/app_record.h"
+#include "vm/machine.h"
+#include "vm/runtime_error.h"
 
 namespace zal {
 namespace {
 
+// Runs the stand-in routine in a small application; the runtime error goes
+// to standard error (no error box, no log) where the test reads it.
 class NotAvailable : public ::testing::Test {
 protected:
     void SetUp() override {
+        arena::init();
+        install_core_hooks();
+        vm = Machine{};
+        saved_switches = g_error_switches;
+        g_error_switches.boxes_shown = false;
+        g_error_switches.debug_log = false;
+        app = app_create("TEST", "\\TEST\\", 0);
+        ASSERT_NE(app, nullptr);
+        vm.app = app;
         registry_clear_all();
-        fake::reset();
     }
-    void TearDown() override { registry_clear_all(); }
+    void TearDown() override {
+        registry_clear_all();
+        vm.app = nullptr;
+        vm.node = nullptr;
+        if (app && app_is_loaded(app)) app_free(app);
+        g_error_switches = saved_switches;
+    }
 
     static Node node_for(char* text, uint32_t hash) {
         Node node{};
         node.text = text;
         node.text_hash = hash;
+        node.kind = NK_INTERNALCALL;
         node.handler = builtin_not_available;
         return node;
     }
+
+    // Runs the routine on the node as the run loop would and returns what
+    // was reported.
+    std::string run(Node* node) {
+        vm.node = node;
+        testing::internal::CaptureStderr();
+        builtin_not_available(node);
+        return testing::internal::GetCapturedStderr();
+    }
+
+    int depth() const { return static_cast<int>(app->stack_top->depth); }
+
+    App* app = nullptr;
+    ErrorSwitches saved_switches;
 };
 
-TEST_F(NotAvailable, ReportsTheNameFromTheNodeText) {
+TEST_F(NotAvailable, ReportsTheNameFromTheNodeTextAndStops) {
     registry_register_fixed("spritex", builtin_not_available, 1, 1);
     char text[] = "spritex";
     Node node = node_for(text, name_hash("SPRITEX"));
-    vm.node = &node;
-    builtin_not_available(&node);
-    ASSERT_EQ(fake::reported.size(), 1u);
-    EXPECT_EQ(fake::reported[0], "Built-in spritex is not available yet");
-    EXPECT_FALSE(fake::reported_may_continue[0]);
+    push_number(7);
+    std::string report = run(&node);
+    EXPECT_NE(report.find("Built-in spritex is not available yet"), std::string::npos) << report;
+    EXPECT_EQ(vm.stop, 1);
 }
 
 TEST_F(NotAvailable, FindsTheNameByHashWithoutText) {
     registry_register_fixed("g_width", builtin_not_available, 0, 1);
     Node node = node_for(nullptr, name_hash("G_WIDTH"));
     vm.node = &node;
+    testing::internal::CaptureStderr();
     builtin_not_available(nullptr);   // falls back to the current node
-    ASSERT_EQ(fake::reported.size(), 1u);
-    EXPECT_EQ(fake::reported[0], "Built-in G_WIDTH is not available yet");
+    std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("Built-in G_WIDTH is not available yet"), std::string::npos) << report;
 }
 
 TEST_F(NotAvailable, UnknownNodeStillReports) {
     Node node = node_for(nullptr, 12345);
-    builtin_not_available(&node);
-    ASSERT_EQ(fake::reported.size(), 1u);
-    EXPECT_EQ(fake::reported[0], "Built-in ? is not available yet");
+    std::string report = run(&node);
+    EXPECT_NE(report.find("Built-in ? is not available yet"), std::string::npos) << report;
+    EXPECT_EQ(depth(), 0);
 }
 
 // Inside TRY execution goes on after the report, so the call must leave the
@@ -61,33 +97,32 @@ TEST_F(NotAvailable, LeavesTheStackAsARealCallWould) {
         int arg_count;
         int results;
         int pushed;
-        size_t left;   // cells left: the one below the call plus the result
     };
     const Case cases[] = {
-        {"fixedfn", false, 3, 1, 3, 2},
-        {"fixedproc", false, 2, 0, 2, 1},
-        {"varfn", true, 0, 1, 4, 2},
-        {"varproc", true, 0, 0, 5, 1},
+        {"fixedfn", false, 3, 1, 3},
+        {"fixedproc", false, 2, 0, 2},
+        {"varfn", true, 0, 1, 4},
+        {"varproc", true, 0, 0, 5},
     };
     for (const Case& c : cases) {
-        fake::reset();
         if (c.variable)
             registry_register_variable_result(c.name, builtin_not_available, 1, 1, c.results);
         else
             registry_register_fixed(c.name, builtin_not_available, c.arg_count, c.results);
+        int base = depth();
         push_number(99);   // belongs to the caller
         if (c.variable) set_save_mark();
         for (int i = 0; i < c.pushed; ++i) push_number(i + 1);
         char text[32];
         std::snprintf(text, sizeof text, "%s", c.name);
         Node node = node_for(text, name_hash_upper(c.name));
-        builtin_not_available(&node);
-        ASSERT_EQ(fake::stack.numbers.size(), c.left) << c.name;
-        EXPECT_EQ(fake::stack.numbers[0], 99) << c.name;
+        run(&node);
+        ASSERT_EQ(depth(), base + 1 + c.results) << c.name;
         if (c.results) {
-            EXPECT_EQ(fake::stack.numbers.back(), 0) << c.name;
+            EXPECT_EQ(pop_cell()->number, 0) << c.name;
         }
-        EXPECT_TRUE(fake::stack.marks.empty()) << c.name;
+        EXPECT_EQ(pop_cell()->number, 99) << c.name;
+        EXPECT_EQ(app->save_mark_count, 0u) << c.name;
     }
 }
 
