@@ -206,10 +206,10 @@ void Processor::object_directive() {
     emit("__classcreate", directive);
 }
 
-// CLASSNAME(var$); declares a reference of that class ("__class2");
-// CLASSNAME(var$[i]) inside an expression takes the value as such an
-// object ("__class3").
-int Processor::class_use(bool) {
+// CLASSNAME(var$); as a statement declares a reference of that class
+// ("__class2"); otherwise, and always inside an expression, the value is
+// taken as such an object ("__class3").
+int Processor::class_use(bool as_statement) {
     const Token* class_token = cur_;
     std::string cls(class_token->view());
     advance();
@@ -236,7 +236,7 @@ int Processor::class_use(bool) {
         return 0;
     }
     advance();
-    if (!cur_ || at(";")) {
+    if (as_statement && (!cur_ || at(";"))) {
         if (indexed) error("Cannot classtype array here", variable);
         emit("__class2", class_token);
         return 0;
