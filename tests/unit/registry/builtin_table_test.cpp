@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/builtin_bind.h"
 #include "host/builtin_table.h"
 #include "host/registry.h"
 
@@ -192,6 +193,17 @@ TEST_F(Builtins, ListingHasOneLinePerEntry) {
     std::string mid_line = std::to_string(registry_lookup_name("mid")) + " MID " +
                            (builtin_is_available(registry_lookup_name("mid")) ? "ok" : "missing") + "\n";
     EXPECT_NE(listing.find(mid_line), std::string::npos);
+}
+
+// A binding under a name the registry does not know would never be used.
+TEST_F(Builtins, EveryBindingNamesARegistryEntry) {
+    for (const BuiltinBinding* list : {core_builtin_bindings(), vm_builtin_bindings(), host_builtin_bindings()}) {
+        for (const BuiltinBinding* b = list; b->name != nullptr; ++b) {
+            int index = registry_lookup_name(b->name);
+            ASSERT_NE(index, kRegistryNotFound) << b->name;
+            EXPECT_TRUE(builtin_is_available(index)) << b->name;
+        }
+    }
 }
 
 }  // namespace
