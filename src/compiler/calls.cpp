@@ -43,7 +43,7 @@ int Processor::kept_results(bool* given) {
     const Token* n = cur_->next;
     if (!(n->text[0] >= '0' && n->text[0] <= '9')) {
         // Inside a CASE label list the colon ends the label.
-        if (expression_depth_ > 0) return 0;
+        if (in_case_label_) return 0;
         error("Numeric value expected", n);
         advance();
         return 0;

@@ -365,6 +365,12 @@ int Processor::required_expression(const Token* at_token) {
         error("Expression expected", cur_ ? cur_ : at_token);
         return 0;
     }
+    if (at("(") && token_is(cur_->next, ")")) {   // IF (), WHILE ()
+        advance();
+        error("Expression expected", cur_);
+        advance();
+        return 0;
+    }
     return expression();
 }
 
@@ -456,6 +462,7 @@ void Processor::case_label() {
     const Token* first = cur_;
     emit("__STARTCASE", first);
     int count = 0;
+    in_case_label_ = true;
     ++expression_depth_;
     while (true) {
         expression();
@@ -467,6 +474,7 @@ void Processor::case_label() {
         break;
     }
     --expression_depth_;
+    in_case_label_ = false;
     if (at(":")) {
         emit(":" + std::to_string(count), cur_);
         advance();
