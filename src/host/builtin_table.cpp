@@ -13,13 +13,14 @@ namespace zal {
 namespace {
 
 // Entries that run their partner's routine; each partner is registered
-// before the entry that shares it.
+// before the entry that shares it. UNPROTECT has a routine of its own: it
+// clears the read-only mark that PROTECT sets.
 struct SharedHandler {
     const char* name;
     const char* partner;
 };
 constexpr SharedHandler kSharedHandlers[] = {
-    {"shl", "<<"}, {"shr", ">>"}, {"^", "xor"}, {"ptr", "@"}, {"UNPROTECT", "PROTECT"},
+    {"shl", "<<"}, {"shr", ">>"}, {"^", "xor"}, {"ptr", "@"},
 };
 
 Handler handler_for(const BuiltinRow& row) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/core_hooks.h"
 #include "host/breakpoints.h"
 #include "host/carrier_marker.h"
 #include "host/command_line.h"
@@ -122,6 +123,7 @@ int process_entry(int argc, char** argv) {
         return 0;
     }
     arena::init();
+    install_core_hooks();
     if (argc >= 2 && std::strcmp(argv[1], "--list-builtins") == 0) {
         register_builtins();
         list_builtins(stdout);

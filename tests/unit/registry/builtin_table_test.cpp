@@ -147,12 +147,13 @@ TEST_F(Builtins, StoredNamesAreUpperCase) {
 
 TEST_F(Builtins, PartnersShareOneHandler) {
     const char* pairs[][2] = {
-        {"shl", "<<"}, {"shr", ">>"}, {"^", "xor"}, {"ptr", "@"}, {"UNPROTECT", "PROTECT"},
+        {"shl", "<<"}, {"shr", ">>"}, {"^", "xor"}, {"ptr", "@"},
     };
     for (auto& pair : pairs) {
         EXPECT_NE(registry_lookup_name(pair[0]), registry_lookup_name(pair[1])) << pair[0];
         EXPECT_EQ(entry(pair[0]).handler, entry(pair[1]).handler) << pair[0];
     }
+    EXPECT_NE(entry("UNPROTECT").handler, entry("PROTECT").handler);
 }
 
 TEST_F(Builtins, RegisteringAgainKeepsEveryIndex) {
