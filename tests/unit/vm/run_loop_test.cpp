@@ -1,5 +1,7 @@
 #include "vm_fixture.h"
 #include "vm/node_handlers.h"
+#include "core/foreach.h"
+#include "core/list_ops.h"
 #include "host/builtin_bind.h"
 #include "vm/procedure_builtins.h"
 
@@ -275,6 +277,31 @@ TEST_F(RunLoopTest, ListingNameOfABuiltinCallIsTheBuiltinName) {
     EXPECT_STREQ(node_listing_name(n), "CURPROC");
     EXPECT_STREQ(node_kind_name(NK_PUSHVARVAR), "PUSHVARVAR");
     EXPECT_EQ(node_kind_of_name("=3"), static_cast<uint32_t>(NK_ASSIGN3));
+}
+
+}  // namespace zal::testing
+
+namespace zal::testing {
+
+TEST_F(RunLoopTest, ReturnInsideForeachLeavesNoIterationState) {
+    Var* list = create_variable(p.app->globals, "L$", true);
+    list_ensure(list);
+    for (double v : {1.0, 2.0, 3.0}) list_append_value(list, nullptr, v, 0, nullptr);
+    // F(): FOREACH L$: RETURN  (the loop is left on its first element)
+    Node* f = p.proc("F(0,0)");
+    p.node(NK_INITFOREACH);
+    Node* head = p.mark();
+    p.ref("L$");
+    Node* loop = p.node(NK_FOREACH);
+    p.mark();
+    p.node(NK_RETURN);
+    p.node(NK_BRANCH, nullptr, 0, head->prev);
+    Node* end = p.end();
+    loop->target = end->prev;
+    int before = live_loop_state_count();
+    p.run(f);
+    EXPECT_EQ(live_loop_state_count(), before);
+    EXPECT_EQ(loop->loop_states, nullptr);
 }
 
 }  // namespace zal::testing
