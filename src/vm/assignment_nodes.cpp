@@ -48,7 +48,14 @@ void op_set_push(Node*) { vm.assign_push = 1; }
 void node_assign2(Node* n) {
     Cell value = *pop_cell();
     Cell target = named_target(n);
-    if (target.var) assign_cell(target, value);
+    if (!target.var) return;
+    // A bare number into a plain variable skips the rules.
+    if (!value.data && !value.flags && !value.temp_blocks && !vm.assign_push && plain_number_var(target.var) &&
+        (!value.var || plain_number_var(value.var))) {
+        target.var->number = value.number;
+        return;
+    }
+    assign_cell(target, value);
 }
 
 void node_assign3(Node* n) {
@@ -56,7 +63,7 @@ void node_assign3(Node* n) {
     if (!target.var) return;
     Var* r = resolve_alias(target.var);
     // The common case, a plain number into a plain variable, skips the rules.
-    if (!r->data && !r->flags && !r->elem_type && !r->write_proc && !r->read_only && !vm.assign_push) {
+    if (plain_number_var(r) && !vm.assign_push) {
         r->number = n->number;
         return;
     }
@@ -138,8 +145,7 @@ static Var* named_variable(Node* n) {
 
 static void add_fast(Node* n, double delta) {
     Var* v = named_variable(n);
-    if (v && !v->data && !v->flags && !v->elem_type && !v->write_proc && !v->read_proc && !v->read_only &&
-        !vm.assign_push) {
+    if (v && plain_number_var(v) && !vm.assign_push) {
         v->number += delta;
         return;
     }

@@ -5,6 +5,7 @@
 #include "vm/cell_values.h"
 #include "vm/node_handlers.h"
 #include "vm/operators.h"
+#include "vm/var_access.h"
 #include "vm/vm_hooks.h"
 
 namespace zal {
@@ -48,7 +49,8 @@ void node_for(Node* n) {
             set_value(v, nullptr, value, nullptr, 0);
         } else {
             value = cell_number(loop_var) + step;
-            set_value(v, nullptr, value, loop_var->slot, 0);
+            if (!loop_var->slot && plain_number_var(v)) v->number = value;
+            else set_value(v, nullptr, value, loop_var->slot, 0);
         }
         go_on = step > 0 ? !(value > end) : !(value < end);
     } else {

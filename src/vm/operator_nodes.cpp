@@ -24,6 +24,11 @@ Cell variable_operand(Node* n) {
     Cell c{};
     Var* v = node_variable(n);
     if (!v) return c;
+    if (plain_number_var(v) && !vm.no_alias) {
+        c.number = v->number;
+        c.var = v;
+        return c;
+    }
     if (vm.no_alias) vm.no_alias = 0; else v = resolve_alias(v);
     Value value = get_value(v, nullptr);
     present_pointer(v, value);

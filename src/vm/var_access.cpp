@@ -40,6 +40,7 @@ void present_pointer(const Var* v, Value& value) {
 }
 
 Cell* push_variable_value(Var* v) {
+    if (plain_number_var(v) && !vm.no_alias) return push_cell(v->number, nullptr, v, nullptr, 0);
     if (vm.no_alias) vm.no_alias = 0; else v = resolve_alias(v);
     Value value = get_value(v, nullptr);
     present_pointer(v, value);

@@ -23,6 +23,13 @@ inline Var* lookup_variable(const char* name, uint32_t hash, Var** cached_var, V
     return lookup_variable_slow(name, hash, cached_var, cached_scope);
 }
 
+// A variable holding a bare number that nothing intercepts: reads and
+// writes may use its number field directly.
+inline bool plain_number_var(const Var* v) {
+    return !v->flags && !v->data && !v->elem_type && !v->read_proc && !v->write_proc && !v->alias &&
+           !v->read_only && !v->parent;
+}
+
 // The variable of the node's text / of the name at the number's address.
 Var* node_variable(Node* n);
 Var* node_first_variable(Node* n);
