@@ -65,7 +65,9 @@ Node* delete_node(App* app, Node* node, bool retarget) {
             if (node->loop_states == before) break;
         }
     if (node->text) {
-        app->code_size -= static_cast<uint32_t>(std::strlen(node->text));
+        // PUSHINTINT and PUSHINTCASE keep an 8-byte number block there, not a text.
+        bool number_block = node->kind == NK_PUSHINTINT || node->kind == NK_PUSHINTCASE;
+        if (!number_block) app->code_size -= static_cast<uint32_t>(std::strlen(node->text));
         arena::free(node->text);
     }
     if (number_addresses_block(node->kind)) arena::free(arena::pointer_from(node->number));
