@@ -228,7 +228,7 @@ int Processor::class_use(bool as_statement) {
     advance();
     bool indexed = false;
     while (at("[")) {
-        index_list(variable, false);
+        index_list(variable);
         indexed = true;
     }
     if (!at(")")) {

@@ -229,7 +229,7 @@ Token* Processor::variable_target(bool address_wanted) {
     advance();
     bool indexed = false;
     while (at("[")) {
-        index_list(v, false);
+        index_list(v);
         indexed = true;
     }
     if (indexed && cur_ && cur_->text[0] == '.' && cur_->length > 1 && !token_is(cur_->next, "(")) {
@@ -243,7 +243,7 @@ Token* Processor::variable_target(bool address_wanted) {
 }
 
 // [i] gives "__OFFSET1"; [i, j] gives "__SAVESP", i, j, "__OFFSET".
-void Processor::index_list(const Token* at_token, bool) {
+void Processor::index_list(const Token* at_token) {
     const Token* open = cur_;
     advance();
     Token* mark = emit("__SAVESP", open);
@@ -311,7 +311,7 @@ int Processor::address_operand() {
         advance();
         bool indexed = false;
         while (at("[")) {
-            index_list(t, true);
+            index_list(t);
             indexed = true;
         }
         (void)emitted;

@@ -133,7 +133,6 @@ void Processor::statement() {
     outputs_ = 1;
     int values = 0;
     bool needs_end = statement_needs_end(first);
-    bool is_case_label = false;
     std::string word(first->view());
 
     if (is_typed_variable(first)) {
@@ -151,10 +150,8 @@ void Processor::statement() {
                                         H_FOREACH, H_FOREACHREV, H_CASE, H_RETURN, H_BREAK, H_CONTINUE, H_TRY,
                                         H_EXCEPT, H_FINALLY})) {
         structure_statement();
-        if (first->hash == H_EXCEPT || first->hash == H_UNTIL) needs_end = needs_end && cur_ != first;
     } else if (is_literal(first) || at("(") || at("-")) {
         case_label();
-        is_case_label = true;
         needs_end = false;
     } else if (at("::")) {
         emit("::", first);
@@ -176,7 +173,6 @@ void Processor::statement() {
         advance();
         return;
     }
-    (void)is_case_label;
 
     if (needs_end && !pass_should_stop(*load_.diag)) {
         if (at(";") || at(",")) {

@@ -57,7 +57,7 @@ private:
     int variable_operand(bool address_wanted);
     // The variable at cur_ with its index list; returns its first output token.
     Token* variable_target(bool address_wanted);
-    void index_list(const Token* at, bool address_wanted);
+    void index_list(const Token* at);
     int matrix_literal();
     int address_operand();
     bool starts_expression(const Token* t) const;

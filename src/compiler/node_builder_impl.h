@@ -1,0 +1,132 @@
+// Internal to the node builder: the builder's state while it walks the
+// postfix token list.
+#pragma once
+#include <string>
+#include <unordered_map>
+#include <vector>
+#include "compiler/node_builder.h"
+
+namespace zal {
+
+enum class OpenBlock { IfChain, Loop, Repeat, Case, Try, Handler, Proc };
+
+struct BlockEntry {
+    OpenBlock kind;
+    const Token* opener;
+    // IF chain: the test waiting for its false target; CASE: the pending
+    // label test; TRY: the TRY node; REPEAT: the remembered node.
+    Node* pending = nullptr;
+    // IF chain: ELSE branches; CASE: branch exits; loops: BREAK jumps.
+    std::vector<Node*> exits;
+    Node* restart = nullptr;       // loops: node after which the loop restarts
+    Node* loop_node = nullptr;     // loops: FOR / FOREACH / WHILE node
+    Node* handler_branch = nullptr;  // exception handler: the branch that skips it
+    bool finally_seen = false;
+    int case_register = 0;
+    bool case_label_open = false;  // CASE: a label seen (later labels close the previous branch)
+};
+
+// A variable push that a following assignment or increment may absorb.
+struct PendingTarget {
+    Node* node;
+    const Token* token;
+    bool reference;   // 0xFB (reference push) rather than 0xF9 (value push)
+    bool tainted;     // something may have consumed or indexed it since
+};
+
+class NodeBuilder {
+public:
+    NodeBuilder(const char* file, App* app, ProgramTables& tables, const BuildOptions& options);
+    BuildResult run(const TokenList& postfix);
+
+private:
+    // Nodes (node_builder.cpp).
+    Node* add(uint32_t kind, const Token* at, const char* text = nullptr, double number = 0, Node* target = nullptr,
+              Handler handler = nullptr);
+    Node* add_builtin(int registry_index, const Token* at);
+    Node* insert_after(Node* where, Node* node);   // moves a new tail node
+    void remove(Node* node, const Token* made_by);
+    void error(const std::string& message, const Token* at);
+    uint32_t source_ref(const Token* at);
+    void point_at_tail(Node* jump);   // jump continues after the current last node
+
+    // Tokens.
+    void token(const Token* t);
+    bool operand(const Token* t, const std::string& upper);
+    bool directive(const Token* t, const std::string& upper);
+    void registry_word(const Token* t, const std::string& upper, int index);
+
+    // Assignment fusions (node_builder_assign.cpp).
+    void remember_target(Node* push, const Token* t, bool reference);
+    void taint_targets();
+    bool assignment(const Token* t, const std::string& upper, int index);
+    bool offset(const Token* t, const std::string& upper, int index);
+    int simple_values_between(const Token* from, const Token* to) const;
+
+    // Structures (node_builder_blocks.cpp).
+    bool structure(const Token* t, uint32_t hash);
+    void open(OpenBlock kind, const Token* at);
+    BlockEntry* innermost(OpenBlock kind);
+    void structure_if(const Token* t);
+    void structure_elseif(const Token* t);
+    void structure_else(const Token* t);
+    void structure_end(const Token* t);
+    void structure_loop(const Token* t, uint32_t kind);
+    void structure_until(const Token* t);
+    void structure_break(const Token* t);
+    void structure_continue(const Token* t);
+    void structure_case(const Token* t);
+    void case_label_start(const Token* t);
+    void case_label_end(const Token* t);
+    void structure_try(const Token* t);
+    void structure_except(const Token* t);
+    void structure_finally(const Token* t);
+    void leave_protected_blocks(size_t down_to);
+    void close_block(const Token* t);
+    void report_open_blocks();
+
+    // Procedures and calls (node_builder_calls.cpp).
+    void procedure_start(const Token* t, uint8_t mark);
+    void forward_declaration(const Token* t, uint8_t mark);
+    void parameter_end(const Token* t, bool variadic);
+    void program_call(const Token* t, uint8_t mark);
+    void object_call(const Token* t);
+    void procedure_address(const Token* t);
+    void native_declaration(const Token* t);
+    Node* call_arguments_start(const Token* call);
+    void resolve_calls();
+
+    const char* file_;
+    App* app_;
+    ProgramTables& tables_;
+    BuildOptions options_;
+    Diagnostics& diag_;
+    BuildResult result_;
+
+    std::vector<BlockEntry> blocks_;
+    std::vector<PendingTarget> targets_;
+    bool set_push_pending_ = false;
+
+    // Procedure being built.
+    std::string proc_signature_;
+    bool in_parameters_ = false;
+    std::vector<const Token*> parameters_;
+
+    // Namespaces.
+    std::vector<uint32_t> ns_stack_;
+    uint32_t ns_ = 0;
+    bool ns_override_ = false;
+    uint32_t saved_ns_ = 0;
+
+    // Last node before each token's nodes (call argument starts).
+    std::unordered_map<const Token*, Node*> tail_before_;
+    const Token* next_ = nullptr;          // the token to build after the current one
+    std::vector<std::pair<Node*, const Token*>> calls_;        // CALL / SELFCALL to resolve
+    std::vector<std::pair<Node*, const Token*>> addresses_;    // PUSHPROCADDR to resolve
+    std::vector<const char*> files_;                           // source file references
+};
+
+// Handlers the builder looks up by registry name; null when not registered.
+Handler registry_handler(const char* name);
+
+}  // namespace zal
