@@ -17,6 +17,8 @@
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "vm/fault_guard.h"
+#include "vm/vm_hooks.h"
 
 namespace zal {
 
@@ -124,6 +126,8 @@ int process_entry(int argc, char** argv) {
     }
     arena::init();
     install_core_hooks();
+    install_fault_guard();
+    g_vm_hooks.shut_down = shut_down;
     if (argc >= 2 && std::strcmp(argv[1], "--list-builtins") == 0) {
         register_builtins();
         list_builtins(stdout);

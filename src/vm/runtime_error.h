@@ -9,8 +9,6 @@ namespace zal {
 
 struct ErrorSwitches {
     bool boxes_shown = true;       // "ZAL Runtime Error" boxes
-    bool debug_log = true;
-    std::string log_path;          // empty: root folder + "debuglog.txt"
 };
 extern ErrorSwitches g_error_switches;
 

@@ -73,7 +73,6 @@ protected:
         arena::init();
         install_core_hooks();
         vm = Machine{};
-        g_error_switches.log_path.clear();
     }
     void TearDown() override { vm.app = nullptr; }
 };
