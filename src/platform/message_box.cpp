@@ -41,8 +41,10 @@ int default_button_result(unsigned type) {
 void set_message_box_backend(MessageBoxBackend* backend) { g_backend.store(backend); }
 
 int message_box(std::string_view title, std::string_view text, unsigned type) {
+    if (is_headless()) return write_headless(title, text, type);
     MessageBoxBackend* backend = g_backend.load();
-    if (is_headless() || !backend) return write_headless(title, text, type);
+    if (!backend) backend = windowed_message_box();
+    if (!backend) return write_headless(title, text, type);
     return backend->show(title, text, type);
 }
 

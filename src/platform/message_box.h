@@ -49,14 +49,18 @@ bool is_headless();
 // The result of the button a box of this type has as its default.
 int default_button_result(unsigned type);
 
-// A windowed implementation installs itself here; without one, or when
-// headless, boxes are written to standard output.
+// A windowed implementation installs itself here; without one the
+// built-in windowed box is used, and headless, boxes are written to
+// standard output.
 class MessageBoxBackend {
 public:
     virtual ~MessageBoxBackend() = default;
     virtual int show(std::string_view title, std::string_view text, unsigned type) = 0;
 };
 void set_message_box_backend(MessageBoxBackend* backend);
+// The box drawn in a real window, or null when the runtime was built
+// without a windowing library.
+MessageBoxBackend* windowed_message_box();
 
 // Title and text are UTF-8. Headless output is "[title] text" and a line
 // break, with line breaks inside the text written as they are.
