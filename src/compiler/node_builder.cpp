@@ -1,0 +1,301 @@
+// The node builder's driver: the token walk, operand tokens, directives
+// and registry words. Structures, calls and assignment fusions live in the
+// other node_builder_*.cpp files.
+#include <cstring>
+#include "compiler/node_builder_impl.h"
+#include "compiler/optimizer.h"
+#include "compiler/postfix_marks.h"
+#include "compiler/source_files.h"
+#include "host/keyword_hashes.h"
+#include "host/registry.h"
+#include "platform/numtext.h"
+#include "platform/text.h"
+#include "vm/app_record.h"
+#include "vm/node_chain.h"
+#include "vm/node_kinds.h"
+#include "vm/vm_hooks.h"
+
+namespace zal {
+
+Handler registry_handler(const char* name) {
+    int index = registry_lookup_name(name);
+    return index == kRegistryNotFound ? nullptr : registry_entry(index).handler;
+}
+
+BuildResult build_program(const char* file_name, App* app, const TokenList& postfix, ProgramTables& tables,
+                          const BuildOptions& options) {
+    NodeBuilder builder(file_name, app, tables, options);
+    return builder.run(postfix);
+}
+
+static Diagnostics& fallback_diagnostics() {
+    static Diagnostics quiet;
+    return quiet;
+}
+
+NodeBuilder::NodeBuilder(const char* file, App* app, ProgramTables& tables, const BuildOptions& options)
+    : file_(file), app_(app), tables_(tables), options_(options),
+      diag_(options.diag ? *options.diag : fallback_diagnostics()) {}
+
+BuildResult NodeBuilder::run(const TokenList& postfix) {
+    g_node_namespace = 0;
+    if (options_.progress && !options_.embedded) {
+        std::string shown = "Compiling (" + (file_ ? name_part(file_) : std::string()) + ")...";
+        options_.progress(shown.c_str(), 0, 0);
+    }
+    result_.first = add(NK_STARTPROC, nullptr, "MAIN");
+    if (!result_.first) return result_;
+    result_.first->jump_target = 1;
+
+    long index = 0;
+    long total = static_cast<long>(postfix.count);
+    for (const Token* t = postfix.first; t; t = next_) {
+        next_ = t->next;
+        tail_before_[t] = app_->code_buffer;
+        bool namespace_override = ns_override_;   // "::" applies to one token only
+        token(t);
+        if (namespace_override) {
+            ns_override_ = false;
+            g_node_namespace = ns_;
+        }
+        if (options_.progress) options_.progress(nullptr, ++index, total);
+    }
+    add(NK_ENDPROC, nullptr, file_ ? file_ : "");
+    report_open_blocks();
+    resolve_calls();
+    if (!result_.entry && !result_.has_procedures) result_.entry = result_.first;
+    g_node_namespace = 0;
+    tail_before_.clear();
+    if (options_.optimize) optimize_nodes(app_, file_, options_.embedded, options_.progress);
+    return result_;
+}
+
+uint32_t NodeBuilder::source_ref(const Token* at) {
+    if (!at || !at->file || (file_ && std::strcmp(at->file, file_) == 0)) return 0;
+    for (size_t i = 0; i < files_.size(); ++i)
+        if (files_[i] == at->file) return static_cast<uint32_t>(i + 1);
+    files_.push_back(at->file);
+    return static_cast<uint32_t>(files_.size());
+}
+
+Node* NodeBuilder::add(uint32_t kind, const Token* at, const char* text, double number, Node* target,
+                       Handler handler) {
+    if (!handler) handler = node_kind_handler(kind);
+    if (!handler) handler = node_not_available;
+    int line = at ? at->line : 0;
+    int column = at ? at->column : 0;
+    return create_node(app_, handler, text, number, target, kind, source_ref(at), static_cast<uint32_t>(line < 0 ? 0 : line),
+                       static_cast<uint32_t>(column < 0 ? 0 : column));
+}
+
+Node* NodeBuilder::add_builtin(int registry_index, const Token* at) {
+    const RegistryEntry& e = registry_entry(registry_index);
+    return add(NK_INTERNALCALL, at, nullptr, 0, nullptr, e.handler ? e.handler : builtin_not_available);
+}
+
+Node* NodeBuilder::insert_after(Node* where, Node* node) {
+    if (!where || !node || where == node || where->next == node) return node;
+    // Unlink from the tail.
+    app_->code_buffer = node->prev;
+    if (node->prev) node->prev->next = nullptr;
+    // Link after where.
+    node->prev = where;
+    node->next = where->next;
+    if (where->next) where->next->prev = node;
+    where->next = node;
+    if (app_->code_buffer == where) app_->code_buffer = node;
+    return node;
+}
+
+// Removes a node made for a token; tokens that made no node of their own
+// after it see its predecessor as their starting point.
+void NodeBuilder::remove(Node* node, const Token* made_by) {
+    Node* before = node->prev;
+    for (const Token* t = made_by ? made_by->next : nullptr; t; t = t->next) {
+        auto found = tail_before_.find(t);
+        if (found == tail_before_.end() || found->second != node) break;
+        found->second = before;
+    }
+    delete_node(app_, node, node->jump_target != 0);
+}
+
+void NodeBuilder::error(const std::string& message, const Token* at) {
+    report(diag_, file_, message, at, -1, false);
+}
+
+void NodeBuilder::point_at_tail(Node* jump) {
+    if (!jump) return;
+    jump->target = app_->code_buffer;
+    if (jump->target) jump->target->jump_target = 1;
+}
+
+static bool is_number_text(const Token* t) {
+    char c = t->text[0];
+    if (c >= '0' && c <= '9') return true;
+    return (c == '-' || c == '.') && t->length > 1 && t->text[1] >= '0' && t->text[1] <= '9';
+}
+
+static bool is_variable_text(const Token* t) {
+    if (t->length < 2) return false;
+    char last = t->text[t->length - 1];
+    return (last == '$' || last == '%') && t->text[0] != '&';
+}
+
+void NodeBuilder::token(const Token* t) {
+    if (t->length == 0) return;
+    uint8_t first = static_cast<uint8_t>(t->text[0]);
+    switch (first) {
+    case kMarkReference:
+    case kMarkValuePush: {
+        std::string name = upper_ascii(std::string_view(t->text + 1, t->length - 1));
+        Node* push = add(first == kMarkReference ? NK_NGPUSHVAR : NK_PUSHVAR, t, name.c_str());
+        remember_target(push, t, first == kMarkReference);
+        return;
+    }
+    case kMarkCall:
+    case kMarkSelfCall:
+    case kMarkParentInit:
+        return program_call(t, first);
+    case kMarkObjectCall:
+        return object_call(t);
+    case kMarkStartProc:
+    case kMarkStartFunc:
+    case kMarkStartNProc:
+    case kMarkStartNFunc:
+        return procedure_start(t, first);
+    case kMarkForwardProc:
+    case kMarkForwardFunc:
+    case kMarkForwardNProc:
+    case kMarkForwardNFunc:
+        return forward_declaration(t, first);
+    default:
+        break;
+    }
+    if (first == '"') {
+        std::string text(t->text + 1, t->length >= 2 && t->text[t->length - 1] == '"' ? t->length - 2 : t->length - 1);
+        add(NK_PUSHSTR, t, text.c_str());
+        return;
+    }
+    if (is_number_text(t)) {
+        add(NK_PUSHINT, t, nullptr, text_to_number(t->text));
+        return;
+    }
+    std::string upper = upper_ascii(t->view());
+    if (operand(t, upper)) return;
+    if (upper[0] == '#' && directive(t, upper)) return;
+    if (structure(t, name_hash(upper))) return;
+    int index = registry_lookup(name_hash(upper));
+    if (assignment(t, upper, index)) return;
+    if (offset(t, upper, index)) return;
+    if (index != kRegistryNotFound) return registry_word(t, upper, index);
+    if (upper == "FIRST_OP" || upper == "DEFAULT") return;
+    error("Syntax error", t);
+}
+
+// Variables, procedure addresses, RUNFILE words and the namespace prefix.
+bool NodeBuilder::operand(const Token* t, const std::string& upper) {
+    if (is_variable_text(t)) {
+        if (in_parameters_) {
+            parameters_.push_back(t);
+            return true;
+        }
+        add(NK_PUSHVAR, t, upper.c_str());
+        return true;
+    }
+    if (upper[0] == '&' && upper.size() > 1) {
+        procedure_address(t);
+        return true;
+    }
+    if (upper[0] == '.' && upper.size() > 1) {
+        add(NK_RUNFILE, t, upper.c_str() + 1, 0, nullptr, registry_handler("RUNFILE"));
+        return true;
+    }
+    if (upper == "::") {
+        if (next_) {
+            g_node_namespace = next_->hash;
+            ns_override_ = true;
+            next_ = next_->next;
+        }
+        return true;
+    }
+    if (upper == "__ENDDECL" || upper == "__ENDDECL2") {
+        parameter_end(t, upper == "__ENDDECL2");
+        return true;
+    }
+    if (upper == "__VARADDR") {
+        taint_targets();
+        add(NK_ADDR, t);
+        return true;
+    }
+    return false;
+}
+
+bool NodeBuilder::directive(const Token* t, const std::string& upper) {
+    auto skip = [&](int count) {
+        for (int i = 0; i < count && next_; ++i) next_ = next_->next;
+    };
+    if (upper == "#DECLARE" || upper == "#DECLAREAPI" || upper == "#C_DECLARE" || upper == "#C_DECLAREAPI") {
+        native_declaration(t);
+        return true;
+    }
+    if (upper == "#NAMESPACE") {
+        ns_stack_.push_back(ns_);
+        if (next_) ns_ = next_->hash;
+        g_node_namespace = ns_;
+        skip(1);
+        return true;
+    }
+    if (upper == "#ENDNAMESPACE") {
+        ns_ = ns_stack_.empty() ? 0 : ns_stack_.back();
+        if (!ns_stack_.empty()) ns_stack_.pop_back();
+        g_node_namespace = ns_;
+        return true;
+    }
+    if (upper == "#RANGECHECK") {
+        app_->range_mode = 1;
+        add(NK_RANGEMODE, t);
+        return true;
+    }
+    if (upper == "#EXPLICIT") {
+        app_->explicit_mode = 1;
+        add(NK_EXPLICITMODE, t);
+        return true;
+    }
+    if (upper == "#CLASS") {
+        skip(2);   // parent (possibly empty) and class name
+        return true;
+    }
+    if (upper == "#CODE") {
+        skip(1);
+        return true;
+    }
+    // #ENDCLASS, #INHERITED and the directives of earlier passes.
+    return true;
+}
+
+void NodeBuilder::registry_word(const Token* t, const std::string& upper, int index) {
+    const RegistryEntry& e = registry_entry(index);
+    if (e.library) {
+        Handler call = node_kind_handler(NK_API);
+        add(NK_API, t, nullptr, index, nullptr, call ? call : node_not_available);
+        return;
+    }
+    if (upper == "__OFFSETVAR" || upper == "__CLASS3" || upper == "M=") taint_targets();
+    if (upper == "M=")
+        while (!targets_.empty() && targets_.back().reference) targets_.pop_back();
+    if (upper == "__DROPFCTSTACK" || upper == "__DROPALLFCTSTACK") {
+        // The count is the number pushed right before, when there is one.
+        double count = 0;
+        Node* tail = app_->code_buffer;
+        if (tail && tail->kind == NK_PUSHINT && tail_before_[t] == tail && t->prev && is_number_text(t->prev)) {
+            count = tail->number;
+            remove(tail, t->prev);
+        }
+        add(upper == "__DROPFCTSTACK" ? NK_DROPFCTSTACK : NK_DROPALLFCTSTACK, t, nullptr, count, nullptr,
+            e.handler);
+        return;
+    }
+    add_builtin(index, t);
+}
+
+}  // namespace zal

@@ -1,0 +1,125 @@
+// Fusions of assignment targets with their operators: "=" into =2, the
+// compound operators into +=2 ... &=2, increments into ++2/--2/++4/--4,
+// and indexing of a compound target into OFFSET2/OFFSET2_1.
+//
+// A target push (0xFB or 0xF9 token) is remembered until the operator that
+// consumes it. The operator follows the target's value expression, so the
+// push is absorbed only while nothing else can have taken it: an indexing,
+// field or address operator met in between taints every remembered target,
+// and a tainted target keeps its generic form.
+#include "compiler/node_builder_impl.h"
+#include "host/registry.h"
+#include "vm/node_chain.h"
+
+namespace zal {
+
+void NodeBuilder::remember_target(Node* push, const Token* t, bool reference) {
+    if (push) targets_.push_back({push, t, reference, false});
+}
+
+void NodeBuilder::taint_targets() {
+    for (PendingTarget& p : targets_) p.tainted = true;
+}
+
+namespace {
+
+struct FusedOperator {
+    const char* text;
+    uint32_t kind;
+};
+
+constexpr FusedOperator kCompound[] = {
+    {"+=", NK_ADDEQ2}, {"-=", NK_SUBEQ2}, {"*=", NK_MULEQ2}, {"|=", NK_OREQ2}, {"&=", NK_ANDEQ2}, {"^=", NK_XOREQ2},
+    {"/=", 0},   // no fused form
+    {"++", NK_INC2}, {"--", NK_DEC2}, {"++2", NK_INC4}, {"--2", NK_DEC4},
+};
+
+bool is_simple_operand(const Token* t) {
+    if (t->length == 0) return false;
+    char c = t->text[0];
+    if (c == '"' || (c >= '0' && c <= '9')) return true;
+    if ((c == '-' || c == '.') && t->length > 1 && t->text[1] >= '0' && t->text[1] <= '9') return true;
+    char last = t->text[t->length - 1];
+    return t->length > 1 && (last == '$' || last == '%') && static_cast<uint8_t>(c) < 0x80 && c != '&';
+}
+
+bool is_binary_operator(const Token* t) {
+    static const char* const operators[] = {"+", "-", "*", "/", "%", "|", "^", "&", "<", "<=", "==", "<>", ">=", ">",
+                                            "<<", ">>", "AND", "OR", "XOR", "MOD", "DIV", "ASL", "ASR", "SHL", "SHR"};
+    for (const char* op : operators)
+        if (t->view() == op) return true;
+    return false;
+}
+
+}  // namespace
+
+// Values left by the tokens strictly between from and to when they are
+// only literals, plain variables and binary operators; -1 otherwise.
+int NodeBuilder::simple_values_between(const Token* from, const Token* to) const {
+    int values = 0;
+    for (const Token* t = from->next; t && t != to; t = t->next) {
+        if (is_simple_operand(t)) ++values;
+        else if (is_binary_operator(t) && values >= 2) --values;
+        else return -1;
+    }
+    return values;
+}
+
+bool NodeBuilder::assignment(const Token* t, const std::string& upper, int) {
+    if (upper == "=") {
+        if (targets_.empty() || !targets_.back().reference) return false;
+        PendingTarget target = targets_.back();
+        targets_.pop_back();
+        if (target.tainted || !target.node || target.node->kind != NK_NGPUSHVAR) return false;
+        std::string name = target.node->text ? target.node->text : "";
+        remove(target.node, target.token);
+        add(NK_ASSIGN2, t, name.c_str());
+        return true;
+    }
+    for (const FusedOperator& op : kCompound) {
+        if (upper != op.text) continue;
+        if (targets_.empty() || targets_.back().reference) return false;
+        PendingTarget target = targets_.back();
+        targets_.pop_back();
+        if (!op.kind || target.tainted || !target.node || target.node->kind != NK_PUSHVAR) return false;
+        std::string name = target.node->text ? target.node->text : "";
+        remove(target.node, target.token);
+        add(op.kind, t, name.c_str());
+        return true;
+    }
+    return false;
+}
+
+// "__OFFSET1" / "__OFFSET" applied to the remembered value push of a
+// compound target: the push and the operator become one OFFSET2_1 / OFFSET2
+// node naming the variable.
+bool NodeBuilder::offset(const Token* t, const std::string& upper, int) {
+    bool single = upper == "__OFFSET1";
+    if (!single && upper != "__OFFSET") return false;
+    bool fused = false;
+    if (!targets_.empty() && !targets_.back().reference && !targets_.back().tainted && targets_.back().node &&
+        targets_.back().node->kind == NK_PUSHVAR) {
+        PendingTarget& target = targets_.back();
+        const Token* after = target.token->next;
+        bool belongs = single ? simple_values_between(target.token, t) == 1
+                              : (after && after->view() == "__SAVESP" && simple_values_between(after, t) >= 1);
+        if (belongs) {
+            std::string name = target.node->text ? target.node->text : "";
+            remove(target.node, target.token);
+            target.node = nullptr;
+            add(single ? NK_OFFSET2_1 : NK_OFFSET2, t, name.c_str());
+            fused = true;
+        }
+    }
+    taint_targets();
+    if (fused) return true;
+    int index = registry_lookup_name(upper);
+    if (index == kRegistryNotFound) {
+        error("Syntax error", t);
+        return true;
+    }
+    add_builtin(index, t);
+    return true;
+}
+
+}  // namespace zal
