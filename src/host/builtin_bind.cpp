@@ -17,6 +17,8 @@ constexpr BindingList kBindingLists[] = {
     core_builtin_bindings,
     vm_builtin_bindings,
     host_builtin_bindings,
+    run_builtin_bindings,
+    ui_builtin_bindings,
 };
 
 std::unordered_map<uint32_t, Handler> build_binding_map() {

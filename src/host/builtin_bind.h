@@ -14,6 +14,8 @@ struct BuiltinBinding {
 const BuiltinBinding* core_builtin_bindings();
 const BuiltinBinding* vm_builtin_bindings();
 const BuiltinBinding* host_builtin_bindings();
+const BuiltinBinding* run_builtin_bindings();
+const BuiltinBinding* ui_builtin_bindings();
 
 // Handler bound to a registry name (any case), or nullptr when no
 // subsystem implements it yet.
