@@ -239,19 +239,17 @@ App* load_program(const char* path_arg, const char* source, bool compile_only, i
     load.tokens = TokenList{};
     load.heap = std::make_unique<CompileHeap>();
 
-    // The compiled file stays only for a good compile that makes no executable.
+    // The compiled file written by this load stays only for a good compile.
     const bool failed = diag.errors > 0;
     if (path_arg != nullptr) {
-        const std::string compiled = compiled_file_name(path);
-        if (g_settings.make_executable && !failed && tokens.wrote_compiled) {
-            std::string stored;
+        if (g_settings.make_executable && !failed && !tokens.stored_program.empty()) {
             std::string exe = g_settings.executable_name.empty() ? compiled_file_name(path, "exe")
                                                                  : g_settings.executable_name;
-            if (!read_whole_file(resolve_path(compiled), stored) || !write_carrier_executable(exe, stored))
+            if (!write_carrier_executable(exe, tokens.stored_program))
                 load.report("Cannot write the executable " + exe, nullptr);
         }
-        bool keep = (load.switches.library || !failed) && !g_settings.make_executable;
-        if (!keep && tokens.wrote_compiled) std::remove(resolve_path(compiled).c_str());
+        if (failed && !load.switches.library && tokens.wrote_compiled)
+            std::remove(resolve_path(compiled_file_name(path)).c_str());
     }
 
     const bool failed_now = diag.errors > 0;

@@ -67,6 +67,7 @@ struct TokenSource {
 struct TokenOutcome {
     bool wrote_compiled = false;
     bool from_compiled = false;
+    std::string stored_program;   // making an executable: the stored bytes for the carrier
 };
 TokenOutcome obtain_tokens(const TokenSource& from, CompileLoad& load, ProgramTables& tables);
 

@@ -2,6 +2,7 @@
 // current compiled file, or by compiling the source file (and saving the
 // compiled file).
 #include <string>
+#include "compiler/linker.h"
 #include "compiler/preprocessor.h"
 #include "compiler/source_files.h"
 #include "compiler/zac_format.h"
@@ -28,13 +29,18 @@ void parse_and_process(CompileLoad& load, ProgramTables& tables, const char* fil
     if (load.diag->errors == 0) process_tokens(load, tables, file, process_options());
 }
 
-// Removes procedures nothing calls and puts native declarations in front.
-void link_stage(CompileLoad&, ProgramTables&, const char*) {}
+void link_stage(CompileLoad& load, const char* file) {
+    LinkOptions options;
+    options.link_level = load.switches.link_level;
+    options.debug = g_settings.debug;
+    options.progress = load.progress;
+    link_program(*load.heap, load.tokens, file, options);
+}
 
-void link_with_timing(CompileLoad& load, ProgramTables& tables, const char* file, const LoadPrinter& printer) {
+void link_with_timing(CompileLoad& load, const char* file, const LoadPrinter& printer) {
     uint64_t start = load_clock_ms();
     printer.print("Linking...");
-    link_stage(load, tables, file);
+    link_stage(load, file);
     printer.print(" (" + ms_since(start) + " ms)\n");
 }
 
@@ -75,7 +81,7 @@ TokenOutcome obtain_tokens(const TokenSource& from, CompileLoad& load, ProgramTa
         parse_source(load, nullptr, from.source != nullptr ? from.source : "", 0, -1, -1, from.mode);
         parse_and_process(load, tables, nullptr);
         top_printer.print("Total parsing time (" + ms_since(start) + " ms)\n");
-        if (top && load.diag->errors == 0) link_with_timing(load, tables, nullptr, top_printer);
+        if (top && load.diag->errors == 0) link_with_timing(load, nullptr, top_printer);
         return outcome;
     }
 
@@ -110,7 +116,7 @@ TokenOutcome obtain_tokens(const TokenSource& from, CompileLoad& load, ProgramTa
     parse_and_process(load, tables, file);
     top_printer.print("Total parsing time (" + ms_since(start) + " ms)\n");
     if (load.diag->errors > 0) return outcome;
-    if (top) link_with_timing(load, tables, file, top_printer);
+    if (top) link_with_timing(load, file, top_printer);
     if (load.switches.library || g_settings.debug) return outcome;
 
     const bool make_exe = g_settings.make_executable;
@@ -118,7 +124,14 @@ TokenOutcome obtain_tokens(const TokenSource& from, CompileLoad& load, ProgramTa
     start = load_clock_ms();
     if (!no_zac && !make_exe && top) printer.print("Saving zac file...");
     if (make_exe) printer.print("Creating EXE file...");
-    if (!no_zac || make_exe) outcome.wrote_compiled = write_zac_file(compiled, load.tokens, g_settings.target_pc, load.progress);
+    // An executable takes the compiled program straight into the carrier;
+    // the compiled file beside the source is left as it was.
+    if (make_exe) {
+        if (load.progress) load.progress(("Saving (" + name_part(compiled) + ")...").c_str(), 0, 0);
+        outcome.stored_program = encode_zac(load.tokens, g_settings.target_pc, zac_key(), load.progress);
+    } else if (!no_zac) {
+        outcome.wrote_compiled = write_zac_file(compiled, load.tokens, g_settings.target_pc, load.progress);
+    }
     if (!((no_zac || !top) && !make_exe)) printer.print(" (" + ms_since(start) + " ms)\n");
     return outcome;
 }
