@@ -1,0 +1,66 @@
+// Source programs built into nodes and run, with the optimizer off and on:
+// both forms must leave the same variables and a balanced stack.
+#include "codegen_fixture.h"
+
+namespace zal::test {
+namespace {
+
+struct RunCase {
+    const char* name;
+    const char* source;
+    std::vector<std::pair<const char*, double>> expected;
+};
+
+class ProgramRuns : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(ProgramRuns, LeaveTheVariables) {
+    for (bool optimize : {false, true}) {
+        Build b;
+        b.compile(GetParam().source, optimize);
+        ASSERT_EQ(b.diag.errors, 0) << b.diag.error_text;
+        b.run();
+        for (const auto& [name, value] : GetParam().expected)
+            EXPECT_EQ(b.number(name), value) << name << (optimize ? " (optimized)\n" : "\n") << b.joined_listing();
+        EXPECT_EQ(b.stack_depth(), 0u) << b.joined_listing();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codegen, ProgramRuns,
+    ::testing::Values(
+        RunCase{"Loops",
+                "s$ = 0; FOR (i$, 1, 10) s$ += i$; END; w$ = 0; WHILE (w$ < 5) w$++; END;"
+                "r$ = 0; REPEAT r$ = r$ + 2; UNTIL (r$ >= 7);",
+                {{"S$", 55}, {"W$", 5}, {"R$", 8}}},
+        RunCase{"IfChain",
+                "FOR (i$, 1, 4) IF (i$ == 1) a$ = 1; ELSE IF (i$ == 2) b$ = 2; ELSE IF (i$ == 3) c$ = 3; ELSE d$ = 4; END; END;",
+                {{"A$", 1}, {"B$", 2}, {"C$", 3}, {"D$", 4}}},
+        RunCase{"Case",
+                "t$ = 0; FOR (i$, 1, 5) CASE (i$) 1: t$ += 1; 2, 3: t$ += 10; DEFAULT: t$ += 100; END; END;",
+                {{"T$", 221}}},
+        RunCase{"BreakInCaseLeavesTheLoop",
+                "n$ = 0; WHILE (1) n$++; CASE (n$) 3: BREAK; END; IF (n$ > 10) BREAK; END; END; after$ = 1;",
+                {{"N$", 3}, {"AFTER$", 1}}},
+        RunCase{"ContinueAndBreak",
+                "s$ = 0; FOR (i$, 1, 10) IF (i$ == 3) CONTINUE; END; IF (i$ == 6) BREAK; END; s$ += i$; END;"
+                "k$ = 0; REPEAT k$++; IF (k$ < 4) CONTINUE; END; UNTIL (k$ >= 4);",
+                {{"S$", 12}, {"K$", 4}}},
+        RunCase{"Recursion",
+                "FUNC fact(n$) IF (n$ <= 1) RETURN 1; END; RETURN n$ * fact(n$ - 1); END;"
+                "PROC MAIN r$ = fact(6); q$ = fact(1) + fact(3); END;",
+                {{"R$", 720}, {"Q$", 7}}},
+        RunCase{"ProcedureCalls",
+                "PROC addup(a$, b$) total$ = total$ + a$ * 10 + b$; END;"
+                "FUNC two(a$) RETURN a$ * 2; END;"
+                "PROC MAIN total$ = 0; addup(1, 2); addup(two(2), 5); x$ = two(two(3)); two(9); END;",
+                {{"TOTAL$", 57}, {"X$", 12}}},
+        RunCase{"AssignmentInsideExpressions",
+                "IF (x$ = 5) y$ = x$ + 1; END; a$ = b$ = 7; c$ = (d$ = 2) * 3;",
+                {{"X$", 5}, {"Y$", 6}, {"A$", 7}, {"B$", 7}, {"C$", 6}, {"D$", 2}}},
+        RunCase{"TryCatchesAndContinues",
+                "TRY e$ = 1; EXCEPT h$ = 1; FINALLY f$ = 1; END; FOR (i$, 1, 3) TRY IF (i$ == 2) BREAK; END; EXCEPT END; END;",
+                {{"E$", 1}, {"H$", -12345}, {"F$", 1}, {"I$", 2}}}),
+    [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace zal::test
