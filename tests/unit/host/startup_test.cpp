@@ -25,6 +25,9 @@ const fs::path& test_root() {
     return root;
 }
 
+// Set before any test runs: the root folder is read once per process.
+const fs::path& g_root_at_start = test_root();
+
 void touch(const fs::path& p) { std::ofstream(p) << "\n"; }
 
 struct RecordingRunner : ProgramRunner {

@@ -23,7 +23,6 @@ protected:
         vm = Machine{};
         saved_switches = g_error_switches;
         g_error_switches.boxes_shown = false;
-        g_error_switches.debug_log = false;
         app = app_create("TEST", "\\TEST\\", 0);
         ASSERT_NE(app, nullptr);
         vm.app = app;
