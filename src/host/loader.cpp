@@ -211,6 +211,7 @@ App* load_program(const char* path_arg, const char* source, bool compile_only, i
 
     // Node building.
     printer.print("Compiling...");
+    const uint64_t compile_start = load_clock_ms();
     App* app = nullptr;
     BuildResult built;
     if (diag.errors == 0) {
@@ -254,7 +255,7 @@ App* load_program(const char* path_arg, const char* source, bool compile_only, i
 
     const bool failed_now = diag.errors > 0;
     if (printer.on) {
-        printer.print(" (" + ms_since(start) + " ms)\n");
+        printer.print(" (" + ms_since(compile_start) + " ms)\n");
         printer.print("Completion time (" + ms_since(start) + " ms)\n");
         char counts[96];
         std::snprintf(counts, sizeof counts, "** %d error(s), %d warning(s)\n", diag.errors, diag.warnings);
