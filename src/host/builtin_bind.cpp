@@ -19,6 +19,7 @@ constexpr BindingList kBindingLists[] = {
     host_builtin_bindings,
     run_builtin_bindings,
     ui_builtin_bindings,
+    lib_builtin_bindings,
 };
 
 std::unordered_map<uint32_t, Handler> build_binding_map() {
