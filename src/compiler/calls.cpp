@@ -64,6 +64,9 @@ int Processor::argument_list(bool* passed_offset_address) {
         return 0;
     }
     ++expression_depth_;
+    // Each argument is one value, also inside a several-output assignment.
+    int saved_outputs = outputs_;
+    outputs_ = 1;
     while (true) {
         if (!cur_ || at(";")) {
             error("Closing ) missing", cur_ ? cur_ : open);
@@ -108,6 +111,7 @@ int Processor::argument_list(bool* passed_offset_address) {
         if (at(",")) advance();
     }
     --expression_depth_;
+    outputs_ = saved_outputs;
     return count;
 }
 
@@ -144,6 +148,7 @@ int Processor::program_call(bool as_statement) {
     const Token* name_token = cur_;
     std::string name(name_token->view());
     uint32_t ns = ns_override_ ? ns_next_ : ns_;
+    bool namespace_prefix = ns_override_;
     ns_override_ = false;
     bool inherited = inherited_next_;
     inherited_next_ = false;
@@ -151,6 +156,16 @@ int Processor::program_call(bool as_statement) {
     if (dot != std::string::npos && tables_.procs.find_name(name, ns) < 0)
         return method_call(name.substr(0, dot), name_token, as_statement, dot);
     advance();
+    // The save mark goes before the arguments; the call token is followed by
+    // the number of results kept and "__DROPFCTSTACK".
+    if (namespace_prefix && out_.last && token_is(out_.last->prev, "::")) {
+        // ":: NS" names the namespace of the call token itself: the mark goes before it.
+        out_.current = out_.last->prev->prev;
+        emit("__SAVESP", name_token);
+        out_.current = out_.last;
+    } else {
+        emit("__SAVESP", name_token);
+    }
     bool offset_address = false;
     int args = at("(") ? argument_list(&offset_address) : 0;
     bool given = false;
@@ -158,7 +173,14 @@ int Processor::program_call(bool as_statement) {
     if (!given) kept = outputs_;
     int first_kind = as_statement ? 0 : kept;
     int second_kind = as_statement ? kept : 0;
-    auto produced = [&](const ProcEntry& e) { return e.function ? kept : 0; };
+    // A call statement keeps nothing unless a count is written after it.
+    int keep = as_statement && !given ? 0 : kept;
+    auto finish = [&](uint8_t mark, const std::string& signature) {
+        emit_marked(mark, signature, name_token);
+        emit(std::to_string(keep), name_token);
+        emit("__DROPFCTSTACK", name_token);
+        return keep;
+    };
 
     // Methods of the current class (and, after #INHERITED, of its parent).
     if (class_) {
@@ -166,10 +188,7 @@ int Processor::program_call(bool as_statement) {
         if (inherited && !class_->parent.empty()) owner = tables_.find_class(class_->parent);
         for (const ClassInfo* c = owner; c; c = c->parent.empty() ? nullptr : tables_.find_class(c->parent)) {
             int found = tables_.procs.find_call(class_method_name(c->name, name), args, first_kind, second_kind, ns);
-            if (found >= 0) {
-                emit_marked(kMarkSelfCall, tables_.procs[found].signature, name_token);
-                return produced(tables_.procs[found]);
-            }
+            if (found >= 0) return finish(kMarkSelfCall, tables_.procs[found].signature);
             if (!inherited) break;
         }
     }
@@ -179,8 +198,7 @@ int Processor::program_call(bool as_statement) {
         return 0;
     }
     if (offset_address) error("Cannot pass offset pointers to proc or func!", name_token);
-    emit_marked(kMarkCall, tables_.procs[found].signature, name_token);
-    return produced(tables_.procs[found]);
+    return finish(kMarkCall, tables_.procs[found].signature);
 }
 
 // obj$.method(args) or .method(args) on the value on the stack:

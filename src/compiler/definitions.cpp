@@ -167,7 +167,12 @@ void Processor::class_directive() {
     class_init_open_ = true;
     declared_.insert(H_SELF);
     declared_.insert(H_OBJECTNAME);
-    if (!parent.empty()) emit_marked(kMarkParentInit, "__CLASSCODE_" + parent + ".__INIT(0,0)", name_token);
+    if (!parent.empty()) {
+        emit("__SAVESP", name_token);
+        emit_marked(kMarkParentInit, "__CLASSCODE_" + parent + ".__INIT(0,0)", name_token);
+        emit("0", name_token);
+        emit("__DROPFCTSTACK", name_token);
+    }
 }
 
 void Processor::end_class(const Token* at_token) {

@@ -51,9 +51,10 @@ BuildResult NodeBuilder::run(const TokenList& postfix) {
     long total = static_cast<long>(postfix.count);
     for (const Token* t = postfix.first; t; t = next_) {
         next_ = t->next;
-        tail_before_[t] = app_->code_buffer;
+        Node* number_push = number_push_;
+        number_push_ = nullptr;
         bool namespace_override = ns_override_;   // "::" applies to one token only
-        token(t);
+        token(t, number_push);
         if (namespace_override) {
             ns_override_ = false;
             g_node_namespace = ns_;
@@ -65,7 +66,6 @@ BuildResult NodeBuilder::run(const TokenList& postfix) {
     resolve_calls();
     if (!result_.entry && !result_.has_procedures) result_.entry = result_.first;
     g_node_namespace = 0;
-    tail_before_.clear();
     if (options_.optimize) optimize_nodes(app_, file_, options_.embedded, options_.progress);
     return result_;
 }
@@ -107,17 +107,7 @@ Node* NodeBuilder::insert_after(Node* where, Node* node) {
     return node;
 }
 
-// Removes a node made for a token; tokens that made no node of their own
-// after it see its predecessor as their starting point.
-void NodeBuilder::remove(Node* node, const Token* made_by) {
-    Node* before = node->prev;
-    for (const Token* t = made_by ? made_by->next : nullptr; t; t = t->next) {
-        auto found = tail_before_.find(t);
-        if (found == tail_before_.end() || found->second != node) break;
-        found->second = before;
-    }
-    delete_node(app_, node, node->jump_target != 0);
-}
+void NodeBuilder::remove(Node* node) { delete_node(app_, node, node->jump_target != 0); }
 
 void NodeBuilder::error(const std::string& message, const Token* at) {
     report(diag_, file_, message, at, -1, false);
@@ -141,7 +131,7 @@ static bool is_variable_text(const Token* t) {
     return (last == '$' || last == '%') && t->text[0] != '&';
 }
 
-void NodeBuilder::token(const Token* t) {
+void NodeBuilder::token(const Token* t, Node* number_push) {
     if (t->length == 0) return;
     uint8_t first = static_cast<uint8_t>(t->text[0]);
     switch (first) {
@@ -177,7 +167,7 @@ void NodeBuilder::token(const Token* t) {
         return;
     }
     if (is_number_text(t)) {
-        add(NK_PUSHINT, t, nullptr, text_to_number(t->text));
+        number_push_ = add(NK_PUSHINT, t, nullptr, text_to_number(t->text));
         return;
     }
     std::string upper = upper_ascii(t->view());
@@ -187,7 +177,7 @@ void NodeBuilder::token(const Token* t) {
     int index = registry_lookup(name_hash(upper));
     if (assignment(t, upper, index)) return;
     if (offset(t, upper, index)) return;
-    if (index != kRegistryNotFound) return registry_word(t, upper, index);
+    if (index != kRegistryNotFound) return registry_word(t, upper, index, number_push);
     if (upper == "FIRST_OP" || upper == "DEFAULT") return;
     error("Syntax error", t);
 }
@@ -273,7 +263,7 @@ bool NodeBuilder::directive(const Token* t, const std::string& upper) {
     return true;
 }
 
-void NodeBuilder::registry_word(const Token* t, const std::string& upper, int index) {
+void NodeBuilder::registry_word(const Token* t, const std::string& upper, int index, Node* number_push) {
     const RegistryEntry& e = registry_entry(index);
     if (e.library) {
         Handler call = node_kind_handler(NK_API);
@@ -284,12 +274,11 @@ void NodeBuilder::registry_word(const Token* t, const std::string& upper, int in
     if (upper == "M=")
         while (!targets_.empty() && targets_.back().reference) targets_.pop_back();
     if (upper == "__DROPFCTSTACK" || upper == "__DROPALLFCTSTACK") {
-        // The count is the number pushed right before, when there is one.
+        // The count is the number written right before, when there is one.
         double count = 0;
-        Node* tail = app_->code_buffer;
-        if (tail && tail->kind == NK_PUSHINT && tail_before_[t] == tail && t->prev && is_number_text(t->prev)) {
-            count = tail->number;
-            remove(tail, t->prev);
+        if (number_push && number_push == app_->code_buffer) {
+            count = number_push->number;
+            remove(number_push);
         }
         add(upper == "__DROPFCTSTACK" ? NK_DROPFCTSTACK : NK_DROPALLFCTSTACK, t, nullptr, count, nullptr,
             e.handler);

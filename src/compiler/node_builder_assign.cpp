@@ -72,7 +72,7 @@ bool NodeBuilder::assignment(const Token* t, const std::string& upper, int) {
         targets_.pop_back();
         if (target.tainted || !target.node || target.node->kind != NK_NGPUSHVAR) return false;
         std::string name = target.node->text ? target.node->text : "";
-        remove(target.node, target.token);
+        remove(target.node);
         add(NK_ASSIGN2, t, name.c_str());
         return true;
     }
@@ -83,7 +83,7 @@ bool NodeBuilder::assignment(const Token* t, const std::string& upper, int) {
         targets_.pop_back();
         if (!op.kind || target.tainted || !target.node || target.node->kind != NK_PUSHVAR) return false;
         std::string name = target.node->text ? target.node->text : "";
-        remove(target.node, target.token);
+        remove(target.node);
         add(op.kind, t, name.c_str());
         return true;
     }
@@ -105,7 +105,7 @@ bool NodeBuilder::offset(const Token* t, const std::string& upper, int) {
                               : (after && after->view() == "__SAVESP" && simple_values_between(after, t) >= 1);
         if (belongs) {
             std::string name = target.node->text ? target.node->text : "";
-            remove(target.node, target.token);
+            remove(target.node);
             target.node = nullptr;
             add(single ? NK_OFFSET2_1 : NK_OFFSET2, t, name.c_str());
             fused = true;

@@ -2,10 +2,11 @@
 // object methods, procedure addresses, native declarations, and the call
 // resolution and entry selection at the end of the build.
 //
-// Calling sequence: a save mark before the first argument, the arguments,
-// CALL, then DROPFCTSTACK with the number of results the call site keeps.
-// Parameter binding stops at that mark, so a call with fewer arguments than
-// parameters never takes the caller's cells.
+// Calling sequence, as the processing pass writes it: "__SAVESP" before the
+// first argument, the arguments, the call token, then the number of results
+// the call site keeps and "__DROPFCTSTACK" (fused into one DROPFCTSTACK
+// node). Parameter binding stops at the save mark, so a call with fewer
+// arguments than parameters never takes the caller's cells.
 #include <cstring>
 #include "compiler/node_builder_impl.h"
 #include "compiler/postfix_marks.h"
@@ -24,23 +25,12 @@ std::string name_of_signature(const std::string& signature) {
     return signature.substr(0, signature.find('('));
 }
 
-bool signature_is_function(const std::string& signature) {
-    size_t close = signature.rfind(')');
-    return close != std::string::npos && close >= 1 && signature[close - 1] != '0' && signature.find('(') != std::string::npos;
-}
-
 bool is_start_mark(uint8_t mark) {
     return mark == kMarkStartFunc || mark == kMarkStartNFunc || mark == kMarkForwardFunc || mark == kMarkForwardNFunc;
 }
 
 bool is_variadic_mark(uint8_t mark) {
     return mark == kMarkStartNProc || mark == kMarkStartNFunc || mark == kMarkForwardNProc || mark == kMarkForwardNFunc;
-}
-
-// A later source position than the call's name (same file).
-bool written_after(const Token* t, const Token* call) {
-    if (t->file != call->file) return false;
-    return t->line > call->line || (t->line == call->line && t->column > call->column);
 }
 
 }  // namespace
@@ -115,32 +105,10 @@ void NodeBuilder::parameter_end(const Token* t, bool variadic) {
     if (variadic) add(NK_NPARMS, t);
 }
 
-// The node after which the call's arguments begin. The arguments are the
-// tokens right before the call that were written after its name.
-Node* NodeBuilder::call_arguments_start(const Token* call) {
-    const Token* first_argument = call;
-    for (const Token* p = call->prev; p && written_after(p, call); p = p->prev) first_argument = p;
-    auto found = tail_before_.find(first_argument);
-    return found == tail_before_.end() ? app_->code_buffer : found->second;
-}
-
 void NodeBuilder::program_call(const Token* t, uint8_t mark) {
     std::string signature = upper_ascii(std::string_view(t->text + 1, t->length - 1));
-    Node* arguments_start = call_arguments_start(t);
-    Node* save_mark = add(NK_INTERNALCALL, t, nullptr, 0, nullptr, registry_handler("__SAVESP"));
-    insert_after(arguments_start, save_mark);
-
     Node* call = add(mark == kMarkCall ? NK_CALL : NK_SELFCALL, t, signature.c_str());
     calls_.emplace_back(call, t);
-
-    // Results kept: one for a function, none for a procedure; a several-
-    // output assignment ("n", "M=") keeps n.
-    double kept = signature_is_function(signature) ? 1 : 0;
-    const Token* after = t->next;
-    if (after && after->next && after->next->view() == "M=" && after->length && after->text[0] >= '0' &&
-        after->text[0] <= '9')
-        kept = text_to_number(after->text);
-    add(NK_DROPFCTSTACK, t, nullptr, kept, nullptr, registry_handler("__DROPFCTSTACK"));
 }
 
 // 0xE5 "OBJ$.METHOD(n,k);r": a reference to the object, then OBJRUN with

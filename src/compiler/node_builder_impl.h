@@ -45,16 +45,16 @@ private:
               Handler handler = nullptr);
     Node* add_builtin(int registry_index, const Token* at);
     Node* insert_after(Node* where, Node* node);   // moves a new tail node
-    void remove(Node* node, const Token* made_by);
+    void remove(Node* node);
     void error(const std::string& message, const Token* at);
     uint32_t source_ref(const Token* at);
     void point_at_tail(Node* jump);   // jump continues after the current last node
 
     // Tokens.
-    void token(const Token* t);
+    void token(const Token* t, Node* number_push);
     bool operand(const Token* t, const std::string& upper);
     bool directive(const Token* t, const std::string& upper);
-    void registry_word(const Token* t, const std::string& upper, int index);
+    void registry_word(const Token* t, const std::string& upper, int index, Node* number_push);
 
     // Assignment fusions (node_builder_assign.cpp).
     void remember_target(Node* push, const Token* t, bool reference);
@@ -93,7 +93,6 @@ private:
     void object_call(const Token* t);
     void procedure_address(const Token* t);
     void native_declaration(const Token* t);
-    Node* call_arguments_start(const Token* call);
     void resolve_calls();
 
     const char* file_;
@@ -118,8 +117,8 @@ private:
     bool ns_override_ = false;
     uint32_t saved_ns_ = 0;
 
-    // Last node before each token's nodes (call argument starts).
-    std::unordered_map<const Token*, Node*> tail_before_;
+    // The PUSHINT node made by the token just built, for "n __DROPFCTSTACK".
+    Node* number_push_ = nullptr;
     const Token* next_ = nullptr;          // the token to build after the current one
     std::vector<std::pair<Node*, const Token*>> calls_;        // CALL / SELFCALL to resolve
     std::vector<std::pair<Node*, const Token*>> addresses_;    // PUSHPROCADDR to resolve

@@ -2,6 +2,7 @@
 // parameters.
 #include <chrono>
 #include "codegen_fixture.h"
+#include "vm/node_kinds.h"
 
 namespace zal::test {
 namespace {
@@ -50,6 +51,27 @@ TEST(Calls, FewerArgumentsLeaveTheCallersCells) {
         // below the mark is left for the addition: 5 + (0 * 10 + 7).
         EXPECT_EQ(b.number("X$"), 12) << b.joined_listing();
         EXPECT_EQ(b.stack_depth(), 0u);
+    }
+}
+
+// The count each call site keeps: none for a statement, one in an
+// expression, one per target of a several-output assignment, or as written
+// after a colon.
+TEST(Calls, DropNodesKeepTheCallSitesCount) {
+    for (bool optimize : {false, true}) {
+        Build b;
+        b.compile("#define THREE f(1)\nFUNC f(a$) RETURN a$, 2, 3; END;"
+                  "PROC MAIN f(1); x$ = f(1); a$, b$ = f(1); THREE; y$ = 1 + THREE; c$, d$, e$ = THREE; f(1):2; END;",
+                  optimize);
+        ASSERT_EQ(b.diag.errors, 0) << b.diag.error_text;
+        std::vector<double> kept;
+        for (const Node* n = b.app->first_node; n; n = n->next)
+            if (n->kind == NK_DROPFCTSTACK) kept.push_back(n->number);
+        EXPECT_EQ(kept, (std::vector<double>{0, 1, 2, 0, 1, 3, 2})) << b.joined_listing();
+        b.run();
+        EXPECT_EQ(b.number("Y$"), 2);
+        EXPECT_EQ(b.number("E$"), 3);
+        EXPECT_EQ(b.stack_depth(), 0u) << b.joined_listing();
     }
 }
 

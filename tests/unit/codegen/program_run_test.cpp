@@ -54,6 +54,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "FUNC two(a$) RETURN a$ * 2; END;"
                 "PROC MAIN total$ = 0; addup(1, 2); addup(two(2), 5); x$ = two(two(3)); two(9); END;",
                 {{"TOTAL$", 57}, {"X$", 12}}},
+        RunCase{"CallsWrittenByDefines",
+                // Every expanded token has the position of the define's use:
+                // the save mark must still go before the call's arguments.
+                "#define SCALED two(k$ + 1)\n#define ADD_ONE addup(k$, 2)\n#define BOTH pair(two(k$))\n"
+                "FUNC two(a$) RETURN a$ * 2; END;"
+                "FUNC pair(a$) RETURN a$, a$ + 1; END;"
+                "PROC addup(a$, b$) total$ = total$ + a$ * 10 + b$; END;"
+                "PROC MAIN k$ = 3; total$ = 0; x$ = 1 + SCALED; ADD_ONE; p$, q$ = BOTH; one$ = pair(5) + 0;"
+                "SCALED; BOTH; END;",
+                {{"X$", 9}, {"TOTAL$", 32}, {"P$", 6}, {"Q$", 7}, {"ONE$", 5}}},
+        RunCase{"MissingResultsAreZero",
+                "PROC nothing() END; FUNC empty() RETURN; END; FUNC seven() RETURN 7; END;"
+                "PROC MAIN a$ = 5 + empty(); b$, c$ = seven(); d$ = 1 + nothing(); END;",
+                {{"A$", 5}, {"B$", 7}, {"C$", 0}, {"D$", 1}}},
         RunCase{"AssignmentInsideExpressions",
                 "IF (x$ = 5) y$ = x$ + 1; END; a$ = b$ = 7; c$ = (d$ = 2) * 3;",
                 {{"X$", 5}, {"Y$", 6}, {"A$", 7}, {"B$", 7}, {"C$", 6}, {"D$", 2}}},

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         PostfixCase{"p$ = &x$; q$ = &a$[1];", "FIRST_OP FB:P$ X$ __VARADDR = FB:Q$ A$ 1 __OFFSET1 __VARADDR ="},
         PostfixCase{"FUNC two() RETURN 1, 2; END; a$, b$[1] = two();",
                     "EC: ! TWO(0,1) __ENDDECL FIRST_OP __SAVESP 1 2 RETURN END FIRST_OP FB:A$ FB:B$ 1 __OFFSET1 __SAVESP "
-                    "E0:TWO(0,1) 2 M="}));
+                    "__SAVESP E0:TWO(0,1) 2 __DROPFCTSTACK 2 M="}));
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, Postfix,
@@ -55,13 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
         PostfixCase{"printf(\"%d\", 1);", "FIRST_OP __SAVESP \"%d\" 1 PRINTF DROPSTACK"},
         PostfixCase{"showmessage(\"a\"):0;", "FIRST_OP \"a\" SHOWMESSAGE"},
         PostfixCase{"FUNC add(a$, b$) RETURN a$ + b$; END; x$ = add(1, 2, 3);",
-                    "EC: ! ADD(2,1) A$ B$ __ENDDECL FIRST_OP __SAVESP A$ B$ + RETURN END FIRST_OP FB:X$ 1 2 3 E0:ADD(2,1) ="},
+                    "EC: ! ADD(2,1) A$ B$ __ENDDECL FIRST_OP __SAVESP A$ B$ + RETURN END FIRST_OP FB:X$ __SAVESP 1 2 3 E0:ADD(2,1) "
+                    "1 __DROPFCTSTACK ="},
         PostfixCase{"PROC f(a$) END; FUNC f(a$) RETURN a$; END; f(1); x$ = f(2);",
                     "E9:   F(1,0) A$ __ENDDECL FIRST_OP END EC: ! F(1,1) A$ __ENDDECL FIRST_OP __SAVESP A$ RETURN END "
-                    "FIRST_OP 1 E0:F(1,0) FB:X$ 2 E0:F(1,1) ="},
+                    "FIRST_OP __SAVESP 1 E0:F(1,0) 0 __DROPFCTSTACK FB:X$ __SAVESP 2 E0:F(1,1) 1 __DROPFCTSTACK ="},
         PostfixCase{"NFUNC sum RETURN 0; END; x$ = sum(1, 2, 3);",
-                    "C4: ! SUM(0,1) __ENDDECL2 FIRST_OP __SAVESP 0 RETURN END FIRST_OP FB:X$ 1 2 3 E0:SUM(0,1) ="},
-        PostfixCase{"FORWARD FUNC g(a$); x$ = g(1);", "E7: ! G(1,1) FIRST_OP FB:X$ 1 E0:G(1,1) ="},
+                    "C4: ! SUM(0,1) __ENDDECL2 FIRST_OP __SAVESP 0 RETURN END FIRST_OP FB:X$ __SAVESP 1 2 3 E0:SUM(0,1) "
+                    "1 __DROPFCTSTACK ="},
+        PostfixCase{"FORWARD FUNC g(a$); x$ = g(1);", "E7: ! G(1,1) FIRST_OP FB:X$ __SAVESP 1 E0:G(1,1) 1 __DROPFCTSTACK ="},
         PostfixCase{"PROC MAIN END; FUNC WINMAIN RETURN 1; END; p$ = &main;",
                     "E9:   MAIN __ENDDECL FIRST_OP END EC: ! WINMAIN __ENDDECL FIRST_OP __SAVESP 1 RETURN END FIRST_OP FB:P$ &MAIN ="},
         PostfixCase{"o$.show(1, 2); x$ = o$.size():1;", "FIRST_OP __SAVESP2 1 2 E5:O$.SHOW(2,0);0 FB:X$ __SAVESP2 E5:O$.SIZE(0,1);1 ="}));
@@ -81,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         PostfixCase{"PROC p(a$) LOCAL b$, c$; GLOBAL (g$); END;",
                     "E9:   P(1,0) A$ __ENDDECL __NOEXPLICITCHECK __SAVESP B$ C$ LOCAL __NOEXPLICITCHECK __SAVESP G$ GLOBAL FIRST_OP END"},
         PostfixCase{"#namespace geo\nPROC f END;\n#endnamespace\n::geo f();",
-                    "#NAMESPACE GEO E9:   F(0,0) __ENDDECL FIRST_OP END #ENDNAMESPACE FIRST_OP :: GEO E0:F(0,0)"}));
+                    "#NAMESPACE GEO E9:   F(0,0) __ENDDECL FIRST_OP END #ENDNAMESPACE FIRST_OP __SAVESP :: GEO E0:F(0,0) "
+                    "0 __DROPFCTSTACK"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Classes, Postfix,
@@ -94,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "E5:P$.MOVE(1,0);0"},
         PostfixCase{"#CLASS A\nPROC f END;\n#ENDCLASS\n#CLASS B A\nPROC g #INHERITED f(); END;\n#ENDCLASS\nB(o$);\nx$ = B(o$);",
                     "#CLASS <> A E9:   __CLASSCODE_A.__INIT(0,0) __ENDDECL END E9:   __CLASSCODE_A.F(0,0) __ENDDECL FIRST_OP END "
-                    "#ENDCLASS #CLASS A B E9:   __CLASSCODE_B.__INIT(0,0) __ENDDECL E4:__CLASSCODE_A.__INIT(0,0) END "
-                    "E9:   __CLASSCODE_B.G(0,0) __ENDDECL #INHERITED FIRST_OP E2:__CLASSCODE_A.F(0,0) END #ENDCLASS FIRST_OP \"B\" O$ __class2 "
+                    "#ENDCLASS #CLASS A B E9:   __CLASSCODE_B.__INIT(0,0) __ENDDECL __SAVESP E4:__CLASSCODE_A.__INIT(0,0) 0 __DROPFCTSTACK END "
+                    "E9:   __CLASSCODE_B.G(0,0) __ENDDECL #INHERITED FIRST_OP __SAVESP E2:__CLASSCODE_A.F(0,0) 0 __DROPFCTSTACK END #ENDCLASS FIRST_OP \"B\" O$ __class2 "
                     "FB:X$ \"B\" O$ __class3 ="}));
 
 }  // namespace
