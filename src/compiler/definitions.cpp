@@ -1,5 +1,6 @@
 // Definitions (PROC, FUNC, NPROC, NFUNC, FORWARD), classes, #OBJECT and
 // class-typed variables.
+#include "compiler/linker.h"
 #include "compiler/postfix_marks.h"
 #include "compiler/processor_impl.h"
 #include "host/keyword_hashes.h"
@@ -22,12 +23,13 @@ void Processor::open_body() {
 
 void Processor::definition() {
     const Token* start = cur_;
-    bool forward = false, is_private = false, is_override = false;
+    bool forward = false, is_private = false, is_override = false, force_link = false;
     while (cur_ && (cur_->hash == H_FORWARD || cur_->hash == H_FORCELINK || cur_->hash == H_OVERRIDE ||
                     cur_->hash == H_PUBLIC || cur_->hash == H_PRIVATE)) {
         if (cur_->hash == H_FORWARD) forward = true;
         if (cur_->hash == H_PRIVATE) is_private = true;
         if (cur_->hash == H_OVERRIDE) is_override = true;
+        if (cur_->hash == H_FORCELINK) force_link = true;
         if (class_ && cur_->hash == H_OVERRIDE) error("OVERRIDE is not supported in a class definition", cur_);
         else if (class_ && (cur_->hash == H_FORWARD || cur_->hash == H_FORCELINK))
             error("\"" + std::string(cur_->view()) + "\" is not supported in a class definition", cur_);
@@ -111,10 +113,11 @@ void Processor::definition() {
                                        : (function ? kMarkForwardFunc : kMarkForwardProc))
                            : (variadic ? (function ? kMarkStartNFunc : kMarkStartNProc)
                                        : (function ? kMarkStartFunc : kMarkStartProc));
+    // Flag characters: private, function, and the linker's keep mark.
     std::string flags;
     flags += is_private ? '_' : ' ';
     flags += function ? '!' : ' ';
-    flags += ' ';
+    flags += force_link && !class_ ? static_cast<char>(kForceLinkFlag) : ' ';
     emit_marked(mark, flags + entry.signature, name_token);
     if (forward) return;
 

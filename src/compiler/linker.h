@@ -18,7 +18,8 @@ struct LinkOptions {
 // Rewrites the list in place; new tokens come from heap.
 void link_program(CompileHeap& heap, TokenList& tokens, const char* file_name, const LinkOptions& options);
 
-// Byte that marks a FORWARD declaration as force-linked (third flag character).
+// Third flag character of a definition or FORWARD declaration written with
+// FORCELINK: the linker keeps that procedure.
 constexpr uint8_t kForceLinkFlag = 0xA2;
 
 }  // namespace zal

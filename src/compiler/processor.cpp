@@ -353,7 +353,9 @@ void Processor::declaration() {
     if (parenthesised) {
         if (at(")")) advance(); else error("Closing ) missing", cur_ ? cur_ : keyword);
     }
-    emit(keyword->view(), keyword);
+    // FORCEGLOBAL has no routine of its own: it declares application globals
+    // in namespace 0 wherever it is written, which is what GLOBAL does.
+    emit(keyword->hash == H_FORCEGLOBAL ? std::string_view("GLOBAL") : keyword->view(), keyword);
 }
 
 int Processor::required_expression(const Token* at_token) {

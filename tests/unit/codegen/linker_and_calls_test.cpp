@@ -30,6 +30,27 @@ TEST(Linker, RemovesUnreferencedProceduresByLevel) {
     many.run();
 }
 
+TEST(Linker, KeepsForceLinkedProceduresAndWhatTheyCall) {
+    Build b;
+    b.compile("PROC helper END; FORCELINK PROC kept helper(); END; PROC gone END; PROC MAIN END;", false, 999);
+    EXPECT_EQ(b.diag.errors, 0) << b.diag.error_text;
+    EXPECT_TRUE(defines(b, "KEPT(0,0)"));
+    EXPECT_TRUE(defines(b, "HELPER(0,0)"));
+    EXPECT_FALSE(defines(b, "GONE(0,0)"));
+}
+
+TEST(Declarations, ForceGlobalDeclaresAnApplicationGlobal) {
+    for (bool optimize : {false, true}) {
+        Build b;
+        b.compile("PROC setg() FORCEGLOBAL g$; g$ = 4; LOCAL l$; l$ = 5; END; PROC MAIN setg(); r$ = g$; s$ = l$; END;",
+                  optimize);
+        ASSERT_EQ(b.diag.errors, 0) << b.diag.error_text;
+        b.run();
+        EXPECT_EQ(b.number("R$"), 4);
+        EXPECT_EQ(b.number("S$"), 0);
+    }
+}
+
 TEST(Linker, RemovesWholeBodiesWithNestedBlocks) {
     Build b;
     b.compile("PROC gone WHILE (1) IF (1) REPEAT UNTIL (1); END; END; TRY EXCEPT END; END; PROC MAIN x$ = 3; END;",

@@ -82,6 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "FIRST_OP X$ CASE __STARTCASE 1 :1 FB:Y$ 1 = __STARTCASE 2 0 3 - :2 FB:Y$ 2 = __STARTCASE DEFAULT :1 END"},
         PostfixCase{"PROC p(a$) LOCAL b$, c$; GLOBAL (g$); END;",
                     "E9:   P(1,0) A$ __ENDDECL __NOEXPLICITCHECK __SAVESP B$ C$ LOCAL __NOEXPLICITCHECK __SAVESP G$ GLOBAL FIRST_OP END"},
+        PostfixCase{"FORCELINK PROC k END; FORWARD FORCELINK FUNC g(a$); PROC p FORCEGLOBAL g$; END;",
+                    "E9:  \xA2K(0,0) __ENDDECL FIRST_OP END E7: !\xA2G(1,1) E9:   P(0,0) __ENDDECL __NOEXPLICITCHECK "
+                    "__SAVESP G$ GLOBAL FIRST_OP END"},
         PostfixCase{"#namespace geo\nPROC f END;\n#endnamespace\n::geo f();",
                     "#NAMESPACE GEO E9:   F(0,0) __ENDDECL FIRST_OP END #ENDNAMESPACE FIRST_OP __SAVESP :: GEO E0:F(0,0) "
                     "0 __DROPFCTSTACK"}));
