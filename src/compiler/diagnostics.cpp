@@ -1,6 +1,7 @@
 #include "compiler/diagnostics.h"
 #include <cstdarg>
 #include <cstdio>
+#include "compiler/postfix_marks.h"
 #include "compiler/token.h"
 
 namespace zal {
@@ -49,6 +50,25 @@ static std::string format_text(const char* format, ...) {
     return out;
 }
 
+std::string token_shown_text(const Token* token) {
+    if (!token || token->length == 0) return {};
+    std::string_view text(token->text);   // up to a zero byte, as printed
+    switch (static_cast<uint8_t>(text[0])) {
+    case kMarkStartProc: case kMarkStartFunc: case kMarkStartNProc: case kMarkStartNFunc:
+    case kMarkForwardProc: case kMarkForwardFunc: case kMarkForwardNProc: case kMarkForwardNFunc:
+        text.remove_prefix(text.size() >= 4 ? 4 : text.size());   // the mark and three flag characters
+        return std::string(text.substr(0, text.find('(')));
+    case kMarkCall: case kMarkSelfCall: case kMarkParentInit: case kMarkObjectCall:
+        text.remove_prefix(1);
+        return std::string(text.substr(0, text.find('(')));
+    case kMarkReference: case kMarkValuePush:
+        text.remove_prefix(1);
+        return std::string(text);
+    default:
+        return std::string(text);
+    }
+}
+
 // A report about a debug marker names the statement that follows it.
 static const Token* skip_debug_markers(const Token* token) {
     for (int step = 0; step < 2 && token && token->next && token_is(token, "__DEBUG"); ++step)
@@ -71,10 +91,11 @@ void report(Diagnostics& d, const char* file, std::string_view message, const To
 
     std::string shown, logged;
     if (token) {
-        shown = format_text("%s: %s [%s at '%s' (%d,%d)]\n", kind, location.c_str(), text.c_str(), token->text,
+        std::string at = token_shown_text(token);
+        shown = format_text("%s: %s [%s at '%s' (%d,%d)]\n", kind, location.c_str(), text.c_str(), at.c_str(),
                             token->line, token->column);
-        logged = format_text("** %s ** %s %s at '%s' (%d,%d)\n", kind, location.c_str(), text.c_str(),
-                             token->text, token->line, token->column);
+        logged = format_text("** %s ** %s %s at '%s' (%d,%d)\n", kind, location.c_str(), text.c_str(), at.c_str(),
+                             token->line, token->column);
     } else if (position < 0) {
         shown = format_text("%s: %s [%s]\n", kind, location.c_str(), text.c_str());
         logged = format_text("** %s ** %s %s\n", kind, location.c_str(), text.c_str());

@@ -53,6 +53,11 @@ inline void report_error(Diagnostics& d, const char* file, std::string_view mess
     report(d, file, message, token, -1, false);
 }
 
+// A token as messages show it: a postfix token with a role byte shows the
+// name it carries (a procedure's name without its flags and signature part,
+// a variable's name), any other token its text.
+std::string token_shown_text(const Token* token);
+
 // Stores the text in the shared variable ERROR%.
 void store_error_variable(const std::string& text);
 

@@ -89,7 +89,7 @@ void NodeBuilder::structure_elseif(const Token* t) {
 void NodeBuilder::structure_else(const Token* t) {
     BlockEntry* chain = innermost(OpenBlock::IfChain);
     if (!chain) {
-        std::string open_block = blocks_.empty() || !blocks_.back().opener ? "" : std::string(blocks_.back().opener->view());
+        std::string open_block = blocks_.empty() ? std::string() : token_shown_text(blocks_.back().opener);
         error("ELSE statement found without an IF statement '" + open_block + "'", t);
         return;
     }

@@ -65,6 +65,21 @@ TEST(StructureErrors, StrayKeywordsDoNotPairWithOtherBlocks) {
     }
 }
 
+// A procedure's definition token carries role and flag bytes: messages
+// show the procedure's name instead.
+TEST(StructureErrors, NameTheProcedureNotItsToken) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"PROC MAIN\nx$ = 1;", "[An END statement is missing at 'MAIN' (1,6)]"},
+        {"FUNC f(a$)\nIF (1) END;", "[An END statement is missing at 'F' (1,6)]"},
+        {"PROC MAIN\nELSE\nEND;", "[ELSE statement found without an IF statement 'MAIN' at 'ELSE' (2,1)]"},
+    };
+    for (const auto& [source, message] : cases) {
+        Build b;
+        b.compile(source);
+        EXPECT_NE(b.diag.error_text.find(message), std::string::npos) << b.diag.error_text;
+    }
+}
+
 TEST(StructureErrors, ProceduresWithoutEntryLeaveNoEntry) {
     Build b;
     b.compile("PROC helper x$ = 1; END;");
