@@ -115,6 +115,9 @@ int Processor::argument_list(bool* passed_offset_address) {
     return count;
 }
 
+// A registry entry is compiled as a built-in call before the procedure
+// table is consulted: a program procedure named like a built-in (SIN, ADD)
+// is reached only through its address or call by name.
 int Processor::call(bool as_statement) {
     int index = registry_lookup(cur_->hash);
     if (index != kRegistryNotFound) return builtin_call(index, as_statement);
