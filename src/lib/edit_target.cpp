@@ -1,6 +1,7 @@
 #include "lib/edit_target.h"
 
 #include "core/scope.h"
+#include "core/typed_slot.h"
 #include "platform/numtext.h"
 #include "platform/text.h"
 #include "vm/operators.h"
@@ -32,6 +33,7 @@ EditTarget edit_target(const Cell& c) {
     if (!t.var) return t;
     t.slot = c.var ? c.slot : nullptr;
     Value v = get_value(t.var, t.slot);
+    present_owned_pointer(t.var, v);   // a text kept in a numeric slot
     t.wide = v.data && !t.slot && (t.var->flags & VF_WIDE) && !t.var->elem_type;
     if (t.wide) {
         t.units = static_cast<const char16_t*>(v.data);

@@ -1,6 +1,5 @@
 // rtrim, ltrim, trim, lpad, rpad: 8-bit text (a number or wide text is
 // first turned into 8-bit text).
-#include <cmath>
 #include <cstring>
 #include <vector>
 
