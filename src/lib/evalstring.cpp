@@ -15,8 +15,10 @@ namespace zal {
 
 namespace {
 
-// Loads and runs the group's text (a file of that name instead, when one
-// exists) and returns the text of the value it leaves on the stack.
+// Loads and runs the group's expression (a file of that name instead, when
+// one exists) and returns the text of the value it leaves on the stack. A
+// bare expression is no statement of the language, so the expression is
+// compiled as the argument of push, which leaves its value on the stack.
 std::string group_value(const std::string& expression) {
     App* caller = vm.app;
     if (!caller) return {};
@@ -24,7 +26,7 @@ std::string group_value(const std::string& expression) {
     std::string file = resolve_program_file(expression);
     bool is_file = !expression.empty() && path_exists(file) && !is_directory(file);
     App* image = is_file ? load_program(file.c_str(), nullptr, false, kRunCallerScope)
-                         : load_program(nullptr, expression.c_str(), false, kRunCallerScope);
+                         : load_program(nullptr, ("push(" + expression + ");").c_str(), false, kRunCallerScope);
     vm.app = caller;
     std::string value = image ? "" : "[Error]";
     if (caller->stack_top != before && caller->stack_top->depth > before->depth) {
