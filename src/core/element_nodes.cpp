@@ -1,7 +1,6 @@
 #include "core/element_nodes.h"
 
 #include <cstring>
-#include <vector>
 
 #include "core/builtin_args.h"
 #include "core/list_element.h"
@@ -129,21 +128,30 @@ void push_raw_read(Var* v, const void* base_data, double base_number, const doub
     push_number(r);
 }
 
-std::vector<double> index_numbers(const std::vector<Cell>& cells) {
-    std::vector<double> idx;
-    for (const Cell& c : cells) idx.push_back(cell_number(&c));
-    return idx;
+// Indexes beyond this many are converted but never read: a multi-index
+// element number needs exactly the array's dimensions (at most 8).
+constexpr int kIndexesKept = 16;
+
+// Pops the n index cells above the top and converts them, first index
+// first; the cells stay readable because nothing is pushed meanwhile.
+void pop_indexes(int n, double* idx) {
+    for (int i = 0; i < n; ++i) pop_cell();
+    Cell* c = vm.app->stack_top->up;
+    for (int i = 0; i < n && c; ++i, c = c->up) {
+        double x = cell_number(c);
+        if (i < kIndexesKept) idx[i] = x;
+    }
 }
 
-void address_cell(const Cell& target, const std::vector<double>& idx) {
+void address_cell(const Cell& target, const double* idx, int n) {
     Var* v = target.var ? resolve_alias(target.var) : nullptr;
     if (!v && target.data) {
-        if (idx.empty()) return (void)push_number(0);
-        return push_raw_read(nullptr, target.data, 0, idx.data(), idx.size() >= 2 ? 2 : 1);
+        if (n == 0) return (void)push_number(0);
+        return push_raw_read(nullptr, target.data, 0, idx, n >= 2 ? 2 : 1);
     }
     if (!v) v = arg_target(target);
     if (!v) return (void)push_number(0);
-    push_element(v, idx.data(), static_cast<int>(idx.size()));
+    push_element(v, idx, n);
 }
 
 }  // namespace
@@ -165,21 +173,27 @@ void push_element(Var* v, const double* idx, int n) {
 void bi_offset(Node*) {
     int n = count_above_mark();
     release_save_mark();
-    std::vector<double> idx = index_numbers(pop_args(n));
-    Cell target = pop_args(1)[0];
-    address_cell(target, idx);
+    double idx[kIndexesKept];
+    pop_indexes(n, idx);
+    Cell target = *pop_cell();
+    address_cell(target, idx, n);
 }
 
 void bi_offset1(Node*) {
-    std::vector<Cell> a = pop_args(2);
-    address_cell(a[0], {cell_number(&a[1])});
+    Cell* index = pop_cell();
+    Cell target = *pop_cell();
+    double i = cell_number(index);
+    address_cell(target, &i, 1);
 }
 
 void node_offset2(Node* node) {
-    std::vector<double> idx = index_numbers(pop_marked_args());
+    int n = count_above_mark();
+    release_save_mark();
+    double idx[kIndexesKept];
+    pop_indexes(n, idx);
     Var* v = resolve_alias(node_variable(node));
     if (!v) return (void)push_number(0);
-    push_element(v, idx.data(), static_cast<int>(idx.size()));
+    push_element(v, idx, n);
 }
 
 void node_offset2_1(Node* node) {

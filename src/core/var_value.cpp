@@ -9,6 +9,7 @@
 #include "core/var_names.h"
 #include "platform/arena.h"
 #include "vm/machine.h"
+#include "vm/var_access.h"
 
 namespace zal {
 
@@ -64,7 +65,12 @@ void store_into_pending(Var* v, void* data, double number, long size) {
 }  // namespace
 
 void set_value(Var* v, void* data, double number, void* slot, long size) {
-    if (!v || v->read_only) return;
+    if (!v) return;
+    if (!data && !slot && plain_number_var(v)) {
+        v->number = number;   // a bare number replacing a bare number
+        return;
+    }
+    if (v->read_only) return;
     if (v->write_proc) {
         Value nv = call_value_procedure(v->write_proc, v, slot, {data, number});
         if (nv.data != data) size = nv.data ? value_size(nv.data) : 0;

@@ -5,22 +5,15 @@
 
 namespace zal {
 
-static std::vector<Node*> g_live_foreach;
-static size_t g_activation_base = 0;
+std::vector<Node*> g_live_foreach;
+size_t g_activation_base = 0;
 
-ActivationMark begin_activation() {
-    ActivationMark mark{g_live_foreach.size(), g_activation_base};
-    g_activation_base = g_live_foreach.size();
-    return mark;
-}
-
-void end_activation(const ActivationMark& mark) {
-    while (g_live_foreach.size() > mark.foreach_base) {
+void drop_foreach_states(size_t down_to) {
+    while (g_live_foreach.size() > down_to) {
         Node* n = g_live_foreach.back();
         g_live_foreach.pop_back();
         if (n->loop_states) g_vm_hooks.foreach_drop_state(n);
     }
-    g_activation_base = mark.outer_base;
 }
 
 void note_foreach_state_pushed(Node* node) { g_live_foreach.push_back(node); }

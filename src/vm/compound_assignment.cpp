@@ -55,9 +55,30 @@ void store(Var* v, const Cell& result, void* slot) {
 }
 
 // Built-in form: target (pushed with its current value), then the value.
+// Number op number into a variable holding a bare number: what compute
+// and store come to in that case.
+inline bool numbers_in_place(Compound op, const Cell& target, const Cell& value) {
+    Var* v = target.var;
+    if (!v || target.slot || target.data || value.data || ((target.flags | value.flags) & CF_MATRIX) ||
+        vm.assign_push || !plain_number_var(v))
+        return false;
+    double a = target.number, b = value.number;
+    switch (op) {
+    case Compound::Add: v->number = a + b; break;
+    case Compound::Sub: v->number = a - b; break;
+    case Compound::Mul: v->number = a * b; break;
+    case Compound::Div: v->number = a / b; break;
+    case Compound::Or: v->number = static_cast<double>(to_int64(a) | to_int64(b)); break;
+    case Compound::Xor: v->number = static_cast<double>(to_int64(a) ^ to_int64(b)); break;
+    case Compound::And: v->number = static_cast<double>(to_int64(a) & to_int64(b)); break;
+    }
+    return true;
+}
+
 void compound_from_stack(Compound op) {
     Cell value = *pop_cell();
     Cell target = *pop_cell();
+    if (numbers_in_place(op, target, value)) return;
     Var* v = target.var ? target.var : cell_variable(&target);
     store(v, compute(op, target, value), target.slot);
 }

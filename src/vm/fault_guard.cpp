@@ -6,6 +6,9 @@
 #include <cstring>
 #include <unistd.h>
 #include "vm/fault_guard.h"
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace zal {
 
@@ -37,7 +40,10 @@ static void on_fault(int sig, siginfo_t* info, void*) {
     }
     t_last_fault.code = exception_code(sig, info->si_code);
     t_last_fault.address = reinterpret_cast<uintptr_t>(info->si_addr);
-    siglongjmp(frame->env, 1);
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_handle_no_return();
+#endif
+    __builtin_longjmp(frame->env, 1);
 }
 
 static thread_local bool t_alt_stack_ready = false;
@@ -57,7 +63,7 @@ void install_fault_guard() {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_sigaction = on_fault;
-    // NODEFER: the handler leaves by siglongjmp without restoring a mask.
+    // NODEFER: the handler leaves by a long jump without restoring a mask.
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(sig, &sa, nullptr);

@@ -2,15 +2,19 @@
 // handler runs end that handler call and return to the run loop that
 // called it; faults outside any run loop end the process with a report.
 #pragma once
-#include <csetjmp>
 #include <cstdint>
 
 namespace zal {
 
+// The jump buffer of GCC's built-in setjmp (frame, resume label, stack):
+// far cheaper than sigsetjmp, and the signal mask needs no restoring
+// because the handlers are installed with SA_NODEFER.
 struct GuardFrame {
-    sigjmp_buf env;
+    void* env[5];
     GuardFrame* outer;
 };
+
+#define ZAL_GUARD_SET(frame) __builtin_setjmp((frame).env)
 
 // Innermost run loop of this thread, or null.
 extern thread_local GuardFrame* t_guard;

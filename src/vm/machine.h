@@ -64,6 +64,11 @@ struct Node {
     uint32_t text2_hash;
     Var* cached_var2;
     Var* cached_scope2;
+    // Positions (head = 1, 0 = unknown) of the cached records in their local
+    // scope: another recycled scope of the procedure has its records in the
+    // same order, so recursion finds them without a lookup by name.
+    uint16_t cached_pos;
+    uint16_t cached_pos2;
     // STARTPROC: newest recycled local scope of this procedure.
     struct RecycledScope* recycled;
 };
@@ -193,14 +198,7 @@ struct Machine {
 
 extern Machine vm;
 
-// Parameter stack of the current application.
-Cell* push_cell(double number, void* data, Var* var, void* slot, uint32_t flags);
-inline Cell* push_number(double n) { return push_cell(n, nullptr, nullptr, nullptr, 0); }
-Cell* pop_cell();
-Cell* set_save_mark();
-Cell* release_save_mark();
-int count_above_mark();
-int cells_above(const Cell* mark);   // cells pushed above a released mark
+// Parameter stack of the current application: see vm/param_stack.h.
 void drop_cell_blocks(Cell* c);   // frees a dropped cell's temporary blocks
 
 // Temporaries: blocks freed when the given call level ends (-1: current).
@@ -211,7 +209,8 @@ void free_temporaries(App* app, uint32_t level);
 Var* run_procedure(App* app, Node* start, Var* scope);
 
 // Reads a cell as a number / as text (temporaries hold converted texts).
-double cell_number(const Cell* c);
+double cell_text_number(const Cell* c);
+inline double cell_number(const Cell* c) { return c->data ? cell_text_number(c) : c->number; }
 const char* cell_text(const Cell* c);
 
 // Pushes a copy of a cell's value parts (not its temporary blocks).
@@ -228,3 +227,5 @@ char* new_temp_text(size_t length);            // length + 1 bytes, zeroed
 char16_t* new_temp_wide(size_t length);        // length + 1 units, zeroed
 
 }  // namespace zal
+
+#include "vm/param_stack.h"

@@ -20,11 +20,36 @@ Operands pop_two() {
     return o;
 }
 
+// Number on number, read in place: the shortest path. False when either
+// operand is a text or a matrix.
+template <BinaryOp op>
+inline bool numbers_in_place() {
+    Cell* right = vm.app->stack_top;
+    Cell* left = right->down ? right->down : right;
+    if (left->data || right->data || ((left->flags | right->flags) & CF_MATRIX)) return false;
+    double a = left->number, b = right->number;
+    pop_cell();
+    pop_cell();
+    switch (op) {
+    case BinaryOp::Add: push_number(a + b); break;
+    case BinaryOp::Sub: push_number(a - b); break;
+    case BinaryOp::Mul: push_number(a * b); break;
+    case BinaryOp::Div: push_number(a / b); break;
+    case BinaryOp::Eq: push_bool(a == b); break;
+    case BinaryOp::Ne: push_bool(a != b); break;
+    case BinaryOp::Lt: push_bool(a < b); break;
+    case BinaryOp::Gt: push_bool(a > b); break;
+    case BinaryOp::Le: push_bool(a <= b); break;
+    case BinaryOp::Ge: push_bool(a >= b); break;
+    }
+    return true;
+}
+
 template <BinaryOp op, int code>
 void generic_binary(Node*) {
+    if (numbers_in_place<op>()) return;
     Operands o = pop_two();
     if (!o.left.data && !o.right.data) {
-        // Number on number first: the shortest path.
         double a = o.left.number, b = o.right.number;
         switch (op) {
         case BinaryOp::Add: push_number(a + b); return;
@@ -42,6 +67,15 @@ double num(const Cell& c) { return cell_value_number(c, nullptr); }
 
 template <int code, class F>
 void integer_binary(F f) {
+    Cell* right = vm.app->stack_top;
+    Cell* left = right->down ? right->down : right;
+    if (!left->data && !right->data && !((left->flags | right->flags) & CF_MATRIX)) {
+        double a = left->number, b = right->number;
+        pop_cell();
+        pop_cell();
+        push_number(f(a, b));
+        return;
+    }
     Operands o = pop_two();
     if (offer_matrix(code, o.left, o.right)) return;
     push_number(f(num(o.left), num(o.right)));

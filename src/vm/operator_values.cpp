@@ -38,7 +38,7 @@ bool cell_is_numeric(const Cell& c) {
     return is_numeric_text(static_cast<const char*>(c.data));
 }
 
-double cell_number(const Cell* c) { return cell_value_number(*c, nullptr); }
+double cell_text_number(const Cell* c) { return cell_value_number(*c, nullptr); }
 
 const char* cell_text(const Cell* c) {
     if (c->data && !(c->flags & CF_WIDE)) return static_cast<const char*>(c->data);

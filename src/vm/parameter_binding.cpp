@@ -2,6 +2,7 @@
 // PARMSPUSHVARVAR) and collecting variadic arguments (NPARMS).
 #include <cstring>
 #include "core/scope.h"
+#include "core/var_names.h"
 #include "platform/arena.h"
 #include "vm/assignment.h"
 #include "vm/node_chain.h"
@@ -11,15 +12,34 @@
 
 namespace zal {
 
-static Var* parameter_variable(const char* name, Var** cached_var, Var** cached_scope) {
+// The parameter's record: the cached one while its list is in use, else
+// the record at the remembered position of the local scope (another
+// recycled scope of the procedure: recursion), else found or created by
+// name with reuse.
+static Var* parameter_variable(const char* name, uint32_t hash, Var** cached_var, Var** cached_scope,
+                               uint16_t* cached_pos) {
     Var* v = *cached_var;
-    if (v && v->name && (*cached_scope == vm.local_scope || (*cached_scope && *cached_scope == g_shared_list)))
+    if (__builtin_expect(v && v->name &&
+                             (*cached_scope == vm.local_scope || (*cached_scope && *cached_scope == g_shared_list)),
+                         1))
         return v;
     if (!name) return nullptr;
+    if (*cached_pos) {
+        Var* r = local_record_at(*cached_pos);
+        if (r && r->name && r->hash == hash) {
+            // What creation with reuse does to the record it finds.
+            reset_variable(r, true, false);
+            r->ns = lookup_namespace();
+            *cached_var = r;
+            *cached_scope = vm.local_scope;
+            return r;
+        }
+    }
     v = create_variable(vm.local_scope, name, true);
     if (v) {
         *cached_var = v;
         *cached_scope = v->scope == g_shared_list && g_shared_list ? g_shared_list : vm.local_scope;
+        *cached_pos = *cached_scope == vm.local_scope && v->hash == hash ? local_position_of(v) : 0;
     }
     return v;
 }
@@ -47,6 +67,10 @@ static void bind_object(Var* p, Var* s) {
 }
 
 static void bind_value(Var* p, const Cell& a) {
+    if (!a.data && !(a.flags & CF_MATRIX) && plain_number_var(p)) {
+        p->number = a.number;   // what storing a bare number does to such a record
+        return;
+    }
     bool wide = a.data && (a.flags & CF_WIDE);
     if (a.data) set_value(p, a.data, a.number, nullptr, value_size(a.data, wide));
     else set_value(p, nullptr, a.number, nullptr, 0);
@@ -57,6 +81,16 @@ static void bind_value(Var* p, const Cell& a) {
 // The argument is popped only when one lies above the caller's save mark:
 // a call with fewer arguments than parameters leaves the caller's cells.
 static void bind_next_argument(Var* p) {
+    // A bare number into a parameter that holds a bare number: what every
+    // rule below comes to in that case.
+    Cell* top = vm.app->stack_top;
+    if (p && top->down && !top->data && !top->slot && !top->temp_blocks &&
+        !(top->flags & (CF_BYREF | CF_LIST_ELEMENT | CF_MATRIX)) && !(top->var && (top->var->flags & VF_OBJECT)) &&
+        plain_number_var(p) && count_above_mark() > 0) {
+        p->number = top->number;
+        pop_cell();
+        return;
+    }
     if (!p) {
         if (count_above_mark() > 0) drop_cell_blocks(pop_cell());
         return;
@@ -87,12 +121,14 @@ static void bind_next_argument(Var* p) {
 }
 
 void node_parmspushvar(Node* n) {
-    bind_next_argument(parameter_variable(n->text, &n->cached_var, &n->cached_scope));
+    bind_next_argument(parameter_variable(n->text, n->text_hash, &n->cached_var, &n->cached_scope, &n->cached_pos));
 }
 
 void node_parmspushvarvar(Node* n) {
-    bind_next_argument(parameter_variable(node_first_text(n), &n->cached_var2, &n->cached_scope2));
-    bind_next_argument(parameter_variable(n->text, &n->cached_var, &n->cached_scope));
+    const char* first = node_first_text(n);
+    if (first && !n->text2_hash) n->text2_hash = name_hash_upper(first);
+    bind_next_argument(parameter_variable(first, n->text2_hash, &n->cached_var2, &n->cached_scope2, &n->cached_pos2));
+    bind_next_argument(parameter_variable(n->text, n->text_hash, &n->cached_var, &n->cached_scope, &n->cached_pos));
 }
 
 void node_nparms(Node*) {

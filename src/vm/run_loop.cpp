@@ -32,18 +32,22 @@ static char* stack_floor() {
     return t_stack_floor;
 }
 
-static bool stack_exhausted() {
-    char here;
-    return &here < stack_floor();
+static inline bool stack_exhausted() {
+    char* here = static_cast<char*>(__builtin_frame_address(0));
+    char* floor = t_stack_floor;
+    if (__builtin_expect(!floor, 0)) floor = stack_floor();
+    return here < floor;
 }
 
+// STARTPROC nodes keep their procedure's recycled scopes that are not in
+// use on a free list (newest first), so taking and giving back are O(1).
 static RecycledScope* take_recycled_scope(Node* start) {
-    for (RecycledScope* r = start->recycled; r; r = r->next_same_proc)
-        if (!r->in_use) {
-            r->in_use = 1;
-            return r;
-        }
-    return nullptr;
+    RecycledScope* r = start->recycled;
+    if (!r) return nullptr;
+    start->recycled = r->next_same_proc;
+    r->next_same_proc = nullptr;
+    r->in_use = 1;
+    return r;
 }
 
 static void give_back_scope(App* app, Node* start, Var* scope, RecycledScope* entry) {
@@ -55,10 +59,10 @@ static void give_back_scope(App* app, Node* start, Var* scope, RecycledScope* en
         entry->next = app->recycled;
         if (entry->next) entry->next->prev = entry;
         app->recycled = entry;
-        entry->next_same_proc = start->recycled;
-        start->recycled = entry;
     }
     entry->in_use = 0;
+    entry->next_same_proc = start->recycled;
+    start->recycled = entry;
     if (scope != app->globals) clear_scope(scope, false);
 }
 
@@ -80,27 +84,30 @@ static void adopt_pending_object(Var* scope) {
     vm.object = object;
 }
 
-// The node loop of one activation. Faults raised by handlers return here
-// through the guard frame.
-static void run_nodes(App* app, uint32_t try_base) {
+// A processor exception caught by the guard of this activation: report
+// it, then resume at the handler of a TRY block this activation opened, or
+// stop (an outer activation with a TRY block resumes at its handler).
+static bool resume_after_fault(App* app, uint32_t try_base) {
+    handle_processor_exception(app, vm.proc_name, t_last_fault.code, t_last_fault.address);
+    if (vm.try_depth > try_base) {
+        vm.node = vm.try_stack[vm.try_depth - 1];
+        vm.stop = 0;
+        return (vm.node = vm.node->next) != nullptr;
+    }
+    if (vm.try_depth > 0) vm.exception_pending = 1;
+    vm.stop = 1;
+    return false;
+}
+
+// The node loop of one activation: one indirect call per node. Faults
+// raised by handlers return here through the guard frame.
+static __attribute__((noinline)) void run_nodes(App* app, uint32_t try_base) {
     GuardFrame frame;
     frame.outer = t_guard;
     t_guard = &frame;
-    if (sigsetjmp(frame.env, 0) != 0) {
+    if (ZAL_GUARD_SET(frame) != 0) {
         t_guard = &frame;
-        handle_processor_exception(app, vm.proc_name, t_last_fault.code, t_last_fault.address);
-        if (vm.try_depth > try_base) {
-            vm.node = vm.try_stack[vm.try_depth - 1];
-            vm.stop = 0;
-        } else {
-            if (vm.try_depth > 0) vm.exception_pending = 1;
-            vm.stop = 1;
-        }
-        if (vm.stop) {
-            t_guard = frame.outer;
-            return;
-        }
-        if (!(vm.node = vm.node->next)) {
+        if (!resume_after_fault(app, try_base)) {
             t_guard = frame.outer;
             return;
         }
@@ -108,7 +115,7 @@ static void run_nodes(App* app, uint32_t try_base) {
     for (;;) {
         Node* n = vm.node;
         n->handler(n);
-        if (vm.stop) {
+        if (__builtin_expect(vm.stop, 0)) {
             // A processor exception in a called procedure resumes at the
             // handler of the TRY block this activation opened.
             if (vm.exception_pending && vm.try_depth > try_base && vm.exiting_app != app) {
@@ -146,7 +153,7 @@ Var* run_procedure(App* app, Node* start, Var* scope) {
     // Only scopes chosen here are recycled; a given scope belongs to the caller.
     bool recycles = !scope && (app->run_mode == 0 || app->run_mode == -4);
     if (!scope) {
-        if (recycles) {
+        if (__builtin_expect(recycles, 1)) {
             entry = take_recycled_scope(start);
             scope = entry ? entry->head : new_scope_sentinel(app);
         } else {
@@ -199,7 +206,7 @@ Var* run_procedure(App* app, Node* start, Var* scope) {
     vm.proc_name = saved_name;
     vm.node = saved_node;
 
-    free_temporaries(app, app->call_depth);
+    if (app->temporaries) free_temporaries(app, app->call_depth);
     app->call_depth--;
     if (app->call_depth == 0) {
         if (vm.exiting_app == app) {

@@ -18,21 +18,26 @@ namespace zal {
 
 ErrorSwitches g_error_switches;
 
-static Var* shared_variable(Var** cache, const char* name) {
+// The record found last stays valid while it still carries the name
+// (compared by hash, as every lookup does).
+static Var* shared_variable(Var** cache, uint32_t* hash, const char* name) {
+    if (!*hash) *hash = name_hash_upper(name);
     Var* v = *cache;
-    if (v && v->name && std::strcmp(v->name, name) == 0) return v;
-    *cache = g_shared_list ? find_in_list(g_shared_list, name) : nullptr;
+    if (v && v->name && v->hash == *hash) return v;
+    *cache = g_shared_list ? find_in_list_hash(g_shared_list, *hash) : nullptr;
     return *cache;
 }
 
 static Var* error_var() {
     static Var* cache = nullptr;
-    return shared_variable(&cache, "ERROR%");
+    static uint32_t hash = 0;
+    return shared_variable(&cache, &hash, "ERROR%");
 }
 
 static Var* lasterror_var() {
     static Var* cache = nullptr;
-    return shared_variable(&cache, "LASTERROR%");
+    static uint32_t hash = 0;
+    return shared_variable(&cache, &hash, "LASTERROR%");
 }
 
 void set_error_text(const char* text) {

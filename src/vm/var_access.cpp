@@ -2,30 +2,48 @@
 #include <cstring>
 #include "platform/arena.h"
 #include "vm/node_chain.h"
+#include "core/var_names.h"
 #include "vm/var_access.h"
 
 namespace zal {
 
-Var* lookup_variable_slow(const char* name, uint32_t hash, Var** cached_var, Var** cached_scope) {
+uint16_t local_position_of(const Var* v) {
+    constexpr uint16_t kFarthest = 4096;
+    uint16_t pos = 1;
+    for (const Var* r = vm.local_scope; r && pos < kFarthest; r = r->next, ++pos)
+        if (r == v) return pos;
+    return 0;
+}
+
+Var* lookup_variable_slow(const char* name, uint32_t hash, Var** cached_var, Var** cached_scope,
+                          uint16_t* cached_pos) {
     if (!name) return nullptr;
+    // Outside methods the local scope is searched first: the record at the
+    // remembered position is the one a search would find when it carries
+    // the name (names are unique within a scope).
+    if (*cached_pos && !vm.object && vm.local_scope) {
+        Var* r = local_record_at(*cached_pos);
+        if (r && r->name && r->hash == hash && r->ns == lookup_namespace()) {
+            *cached_var = r;
+            *cached_scope = r->scope;
+            return r;
+        }
+    }
     Var* v = find_variable(name, hash);
     if (!v) v = create_undeclared_variable(vm.local_scope, name);
     if (v) {
         *cached_var = v;
         *cached_scope = vm.object ? vm.object : v->scope;
+        *cached_pos = !vm.object && v->scope == vm.local_scope && v->hash == hash ? local_position_of(v) : 0;
     }
     return v;
 }
 
-Var* node_variable(Node* n) {
-    return lookup_variable(n->text, n->text_hash, &n->cached_var, &n->cached_scope);
-}
-
-Var* node_first_variable(Node* n) {
+Var* node_first_variable_slow(Node* n) {
     const char* name = node_first_text(n);
     if (!name) return nullptr;
     if (!n->text2_hash) n->text2_hash = name_hash_upper(name);
-    return lookup_variable(name, n->text2_hash, &n->cached_var2, &n->cached_scope2);
+    return lookup_variable(name, n->text2_hash, &n->cached_var2, &n->cached_scope2, &n->cached_pos2);
 }
 
 void present_pointer(const Var* v, Value& value) {
@@ -39,8 +57,7 @@ void present_pointer(const Var* v, Value& value) {
         }
 }
 
-Cell* push_variable_value(Var* v) {
-    if (plain_number_var(v) && !vm.no_alias) return push_cell(v->number, nullptr, v, nullptr, 0);
+Cell* push_variable_value_slow(Var* v) {
     if (vm.no_alias) vm.no_alias = 0; else v = resolve_alias(v);
     Value value = get_value(v, nullptr);
     present_pointer(v, value);

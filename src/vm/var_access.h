@@ -15,28 +15,55 @@ inline bool node_cache_valid(const Var* cached_scope) {
 
 // Finds the variable by name and hash (creating an undeclared one in the
 // current local scope when missing) and caches it.
-Var* lookup_variable_slow(const char* name, uint32_t hash, Var** cached_var, Var** cached_scope);
+Var* lookup_variable_slow(const char* name, uint32_t hash, Var** cached_var, Var** cached_scope,
+                          uint16_t* cached_pos);
 
-inline Var* lookup_variable(const char* name, uint32_t hash, Var** cached_var, Var** cached_scope) {
+inline Var* lookup_variable(const char* name, uint32_t hash, Var** cached_var, Var** cached_scope,
+                            uint16_t* cached_pos) {
     Var* v = *cached_var;
-    if (v && node_cache_valid(*cached_scope) && v->name) return v;
-    return lookup_variable_slow(name, hash, cached_var, cached_scope);
+    if (__builtin_expect(v && node_cache_valid(*cached_scope) && v->name, 1)) return v;
+    return lookup_variable_slow(name, hash, cached_var, cached_scope, cached_pos);
+}
+
+// Position of a record in the current local scope (head = 1), 0 when it
+// is not there or lies too far down.
+uint16_t local_position_of(const Var* v);
+// The record at a position of the current local scope, or null.
+inline Var* local_record_at(uint16_t pos) {
+    Var* r = vm.local_scope;
+    for (uint16_t i = 1; r && i < pos; ++i) r = r->next;
+    return r;
 }
 
 // A variable holding a bare number that nothing intercepts: reads and
 // writes may use its number field directly.
 inline bool plain_number_var(const Var* v) {
-    return !v->flags && !v->data && !v->elem_type && !v->read_proc && !v->write_proc && !v->alias &&
-           !v->read_only && !v->parent;
+    // One test instead of eight branches.
+    uintptr_t any = reinterpret_cast<uintptr_t>(v->data) | reinterpret_cast<uintptr_t>(v->read_proc) |
+                    reinterpret_cast<uintptr_t>(v->write_proc) | reinterpret_cast<uintptr_t>(v->alias) |
+                    reinterpret_cast<uintptr_t>(v->parent) | v->flags | static_cast<uint32_t>(v->elem_type) |
+                    v->read_only;
+    return any == 0;
 }
 
 // The variable of the node's text / of the name at the number's address.
-Var* node_variable(Node* n);
-Var* node_first_variable(Node* n);
+inline Var* node_variable(Node* n) {
+    return lookup_variable(n->text, n->text_hash, &n->cached_var, &n->cached_scope, &n->cached_pos);
+}
+Var* node_first_variable_slow(Node* n);
+inline Var* node_first_variable(Node* n) {
+    Var* v = n->cached_var2;
+    if (__builtin_expect(v && node_cache_valid(n->cached_scope2) && v->name, 1)) return v;
+    return node_first_variable_slow(n);
+}
 
 // Value push: follows aliases (unless the one-shot no-alias switch is up,
 // which it lowers), reads the value and presents owned pointers as text.
-Cell* push_variable_value(Var* v);
+Cell* push_variable_value_slow(Var* v);
+inline Cell* push_variable_value(Var* v) {
+    if (__builtin_expect(plain_number_var(v) && !vm.no_alias, 1)) return push_cell(v->number, nullptr, v, nullptr, 0);
+    return push_variable_value_slow(v);
+}
 // Reference push: the variable itself, no value.
 Cell* push_variable_ref(Var* v);
 inline uint32_t var_cell_flags(const Var* v) {
