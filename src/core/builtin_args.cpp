@@ -17,6 +17,12 @@ std::vector<Cell> pop_args(int n) {
     return args;
 }
 
+ArgCells::ArgCells(int n) : count_(n > 0 ? static_cast<size_t>(n) : 0) {
+    if (count_ > kInline) spill_.resize(count_);
+    cells_ = count_ > kInline ? spill_.data() : inline_;
+    for (size_t i = count_; i-- > 0;) cells_[i] = *pop_cell();
+}
+
 Var* arg_variable(const Cell& c) { return cell_variable(&c); }
 
 Var* arg_target(const Cell& c) { return resolve_alias(cell_variable(&c)); }

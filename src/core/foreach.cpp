@@ -196,9 +196,7 @@ void step_matrix(Node* node, Var* m, Var* lv, bool first, bool reverse) {
 }  // namespace
 
 void node_foreach(Node* node) {
-    int n = count_above_mark();
-    release_save_mark();
-    std::vector<Cell> args = pop_args(n);
+    ArgCells args(release_marked_count());
     bool first = vm.foreach_start;
     vm.foreach_start = 0;
     bool reverse = node->number != 0;

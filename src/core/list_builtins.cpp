@@ -35,7 +35,7 @@ Var* whole_source(const Cell& c) {
 }
 
 void add_values(bool insert) {
-    std::vector<Cell> args = pop_marked_args();
+    ArgCells args(release_marked_count());
     if (args.empty()) return;
     Var* list = arg_target(args[0]);
     if (!list) return;

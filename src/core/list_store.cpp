@@ -13,7 +13,8 @@
 
 namespace zal {
 
-uint32_t element_checksum(ListElement* e) {
+// Vectorised: it runs on every write-back of an element.
+__attribute__((optimize("tree-vectorize"))) uint32_t element_checksum(ListElement* e) {
     const auto* bytes = reinterpret_cast<const int8_t*>(e);
     const uint32_t n = sizeof(ListElement);
     uint32_t sum = 0;
