@@ -4,6 +4,8 @@
 #include "core/scope.h"
 #include "platform/arena.h"
 #include "vm/app_record.h"
+#include "vm/eval_scopes.h"
+#include "vm/node_chain.h"
 
 namespace zal {
 
@@ -20,6 +22,40 @@ static char* upper_copy(arena::Heap* heap, const char* text) {
         for (char* p = copy; *p; ++p)
             if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
     return copy;
+}
+
+static void link_at_tail(App* app) {
+    App** link = &vm.apps;
+    App* last = nullptr;
+    while (*link) {
+        last = *link;
+        link = &(*link)->next;
+    }
+    app->prev = last;
+    *link = app;
+}
+
+App* app_create_nested(App* parent, const char* name, const char* path, int32_t run_mode) {
+    if (!parent || !parent->heap) return nullptr;
+    auto* app = static_cast<App*>(arena::alloc(parent->heap, sizeof(App)));
+    if (!app) return nullptr;
+    app->heap = parent->heap;
+    app->shares_parent = 1;
+    app->parent = parent;
+    app->name = upper_copy(parent->heap, name);
+    app->path = upper_copy(parent->heap, path);
+    app->run_mode = run_mode;
+    app->bottom = parent->bottom;
+    app->stack_top = parent->stack_top;
+    app->globals = parent->globals;
+    if (!app->name || !app->path) {
+        arena::free(app->name);
+        arena::free(app->path);
+        arena::free(app);
+        return nullptr;
+    }
+    link_at_tail(app);
+    return app;
 }
 
 App* app_create(const char* name, const char* path, int32_t run_mode) {
@@ -42,14 +78,7 @@ App* app_create(const char* name, const char* path, int32_t run_mode) {
         arena::heap_destroy(heap);
         return nullptr;
     }
-    App** link = &vm.apps;
-    App* last = nullptr;
-    while (*link) {
-        last = *link;
-        link = &(*link)->next;
-    }
-    app->prev = last;
-    *link = app;
+    link_at_tail(app);
     return app;
 }
 
@@ -59,14 +88,52 @@ bool app_is_loaded(const App* app) {
     return false;
 }
 
+
 static void unlink_app(App* app) {
     if (app->prev) app->prev->next = app->next; else if (vm.apps == app) vm.apps = app->next;
     if (app->next) app->next->prev = app->prev;
     app->prev = app->next = nullptr;
 }
 
+// A nested image gives back, block by block, what it took from its
+// parent's heap; the parent's stack and global list stay.
+static void release_nested(App* app) {
+    free_temporaries(app, 0);
+    for (RecycledScope* r = app->recycled; r;) {
+        RecycledScope* next = r->next;
+        if (r->head && r->head != app->globals) {
+            clear_scope(r->head, true);
+            free_scope_records(app, r->head);
+            arena::free(r->head);
+        }
+        arena::free(r);
+        r = next;
+    }
+    while (app->code_buffer) delete_node(app, app->code_buffer, false);
+    for (uint32_t i = 0; i < app->proc_count; ++i) {
+        if (!app->procs[i]) continue;
+        arena::free(app->procs[i]->name);
+        arena::free(app->procs[i]);
+    }
+    std::free(app->extra_marks);
+    arena::free(app->name);
+    arena::free(app->path);
+    arena::free(app);
+}
+
 void release_app_now(App* app) {
     if (vm.exiting_app == app) vm.exiting_app = nullptr;
+    if (app->shares_parent) return release_nested(app);
+    forget_eval_scopes_in(app->heap);
+    // Images nested in this one live in its heap: they go with it.
+    for (App* a = vm.apps; a;) {
+        App* next = a->next;
+        if (a->shares_parent && a->heap == app->heap) {
+            unlink_app(a);
+            a->freed = 1;
+        }
+        a = next;
+    }
     // A nested image shares its parent's global list; only its own is cleared.
     if (!app->parent && app->globals) clear_scope(app->globals, true);
     for (RecycledScope* r = app->recycled; r; r = r->next)

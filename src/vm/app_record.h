@@ -8,6 +8,11 @@ namespace zal {
 // A zeroed image with its private heap, bottom cell and global sentinel,
 // linked at the tail of the application list. Null when no heap is left.
 App* app_create(const char* name, const char* path, int32_t run_mode);
+// An image started inside another one (eval run modes other than 0 and
+// -4): its record, nodes and procedures come from the parent's heap, and
+// it runs on the parent's parameter stack and global list. Freeing it
+// releases only what it made itself. Null without a parent.
+App* app_create_nested(App* parent, const char* name, const char* path, int32_t run_mode);
 // Unloads at once: unlinks the image, clears its lists and destroys its
 // heap. An image whose code is running is unlinked now and released when
 // its last activation returns.

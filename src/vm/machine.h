@@ -167,6 +167,9 @@ struct App {
     uint32_t extra_mark_capacity;
     Cell* bottom;             // bottom cell of the stack
     uint8_t freed;            // unloaded while still running; released when it unwinds
+    // Made by app_create_nested: heap, stack and global list are the
+    // parent's, and freeing the image leaves them to the parent.
+    uint8_t shares_parent;
 };
 
 constexpr int kMaxTryDepth = 1024;

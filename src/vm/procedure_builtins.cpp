@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_set>
 #include <vector>
 #include "core/scope.h"
 #include "platform/arena.h"
 #include "platform/text.h"
 #include "vm/app_record.h"
 #include "vm/call_support.h"
+#include "vm/eval_scopes.h"
 #include "vm/node_handlers.h"
 #include "vm/operators.h"
 #include "vm/procedure_builtins.h"
@@ -241,20 +241,16 @@ void bi_objaddr(Node*) {
     push_number(v && (v->flags & VF_OBJECT) ? v->number : 0);
 }
 
-static std::unordered_set<Var*> g_eval_scopes;
-
 void bi_alloceval(Node*) {
     Var* head = new_scope_sentinel(vm.app);
-    if (head) g_eval_scopes.insert(head);
+    note_eval_scope(head);
     push_number(head ? arena::address_of(head) : 0);
 }
 
 void bi_freeeval(Node*) {
     Cell c = *pop_cell();
     auto* head = static_cast<Var*>(arena::pointer_from(cell_value_number(c, nullptr)));
-    auto it = g_eval_scopes.find(head);
-    if (it == g_eval_scopes.end()) return;   // not a scope made by alloceval
-    g_eval_scopes.erase(it);
+    if (!forget_eval_scope(head)) return;   // not a scope made by alloceval
     if (vm.local_scope == head) return;      // still in use: keep it
     clear_scope(head, true);
     arena::free(head);

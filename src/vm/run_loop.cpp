@@ -84,6 +84,18 @@ static void adopt_pending_object(Var* scope) {
     vm.object = object;
 }
 
+// Images nested in another one run on its parameter stack: the stack
+// state moves with the run from one image record to the other.
+static void copy_stack_state(App* to, const App* from) {
+    to->stack_top = from->stack_top;
+    uint32_t n = from->save_mark_count;
+    uint32_t in_array = n < kMaxSaveMarks ? n : kMaxSaveMarks;
+    std::memcpy(to->save_marks, from->save_marks, in_array * sizeof(Cell*));
+    for (uint32_t i = kMaxSaveMarks; i < n; ++i)
+        if (Cell** slot = extra_mark_slot(to, i)) *slot = from->extra_marks[i - kMaxSaveMarks];
+    to->save_mark_count = n;
+}
+
 // A processor exception caught by the guard of this activation: report
 // it, then resume at the handler of a TRY block this activation opened, or
 // stop (an outer activation with a TRY block resumes at its handler).
@@ -167,6 +179,8 @@ Var* run_procedure(App* app, Node* start, Var* scope) {
         return nullptr;
     }
 
+    const bool shared_stack = saved_app && saved_app != app && saved_app->bottom == app->bottom;
+    if (__builtin_expect(shared_stack, 0)) copy_stack_state(app, saved_app);
     vm.local_scope = scope;
     vm.app = app;
     app->call_depth++;
@@ -202,6 +216,7 @@ Var* run_procedure(App* app, Node* start, Var* scope) {
 
     if (object_saved) vm.object = saved_object;
     vm.local_scope = saved_scope;
+    if (__builtin_expect(shared_stack, 0)) copy_stack_state(saved_app, app);
     vm.app = saved_app;
     vm.proc_name = saved_name;
     vm.node = saved_node;

@@ -1,8 +1,10 @@
+#include <vector>
 #include "vm_fixture.h"
 #include "vm/node_handlers.h"
 #include "core/foreach.h"
 #include "core/list_ops.h"
 #include "host/builtin_bind.h"
+#include "vm/operator_builtins.h"
 #include "vm/procedure_builtins.h"
 
 namespace zal::testing {
@@ -99,6 +101,52 @@ TEST_F(RunLoopTest, RecursionGetsFreshScopesAndReusesThem) {
     scopes = 0;
     for (RecycledScope* r = f->recycled; r; r = r->next_same_proc) ++scopes;
     EXPECT_EQ(scopes, 4);
+}
+
+TEST_F(RunLoopTest, RecursionReadsEachLevelsOwnLocalsAfterTheCall) {
+    // F(N$): IF N$ > 0: R$ = F(N$ - 1); RETURN R$ * 10 + N$; ELSE RETURN 0.
+    // N$ and R$ are read after the inner call returned, from the outer scope.
+    Node* f = p.proc("F(1,1)");
+    p.node(NK_PARMSPUSHVAR, "N$");
+    p.pushvar("N$");
+    p.node(NK_GT2, nullptr, 0);
+    Node* jump = p.node(NK_IF);
+    p.mark();
+    p.pushvar("N$");
+    p.node(NK_SUB2, nullptr, 1);
+    p.node(NK_CALL, "F", 0, f);
+    p.node(NK_DROPFCTSTACK, nullptr, 1);
+    p.store("R$");
+    p.mark();
+    p.pushvar("R$");
+    p.node(NK_MUL2, nullptr, 10);
+    p.pushvar("N$");
+    p.builtin(op_add);
+    Node* return_sum = p.node(NK_RETURN);
+    p.mark();
+    p.pushint(0);
+    p.node(NK_RETURN);
+    p.end();
+    jump->target = return_sum;
+    vm.app = p.app;
+    vm.local_scope = p.app->globals;
+    std::vector<Var*> records;
+    for (double n : {4.0, 3.0, 4.0}) {
+        set_save_mark();
+        push_number(n);
+        run_procedure(p.app, f, nullptr);
+        release_save_mark();
+        EXPECT_EQ(pop_cell()->number, n == 4 ? 1234 : 123);
+        std::vector<Var*> now;
+        for (RecycledScope* r = f->recycled; r; r = r->next_same_proc)
+            for (Var* v = r->head->next; v; v = v->next) now.push_back(v);
+        if (records.empty()) {
+            records = now;
+        } else {
+            EXPECT_EQ(now, records) << "later calls reuse the records, none are created";
+        }
+    }
+    EXPECT_EQ(records.size(), 9u) << "N$ in five levels, R$ in the four that call";
 }
 
 TEST_F(RunLoopTest, DeepRecursionWorksBeyondTheMarkTable) {
