@@ -71,10 +71,19 @@ BuildResult NodeBuilder::run(const TokenList& postfix) {
 }
 
 uint32_t NodeBuilder::source_ref(const Token* at) {
-    if (!at || !at->file || (file_ && std::strcmp(at->file, file_) == 0)) return 0;
+    if (!at || !at->file || at->file == file_) return 0;
+    // File names are interned: one comparison per new name, not per node.
+    if (at->file == last_file_) return last_file_ref_;
+    last_file_ = at->file;
+    last_file_ref_ = file_reference(at->file);
+    return last_file_ref_;
+}
+
+uint32_t NodeBuilder::file_reference(const char* file) {
+    if (file_ && std::strcmp(file, file_) == 0) return 0;
     for (size_t i = 0; i < files_.size(); ++i)
-        if (files_[i] == at->file) return static_cast<uint32_t>(i + 1);
-    files_.push_back(at->file);
+        if (files_[i] == file) return static_cast<uint32_t>(i + 1);
+    files_.push_back(file);
     return static_cast<uint32_t>(files_.size());
 }
 
@@ -117,6 +126,12 @@ void NodeBuilder::point_at_tail(Node* jump) {
     if (!jump) return;
     jump->target = app_->code_buffer;
     if (jump->target) jump->target->jump_target = 1;
+}
+
+static bool has_lower_case(std::string_view text) {
+    for (char c : text)
+        if (c >= 'a' && c <= 'z') return true;
+    return false;
 }
 
 static bool is_number_text(const Token* t) {
@@ -170,37 +185,45 @@ void NodeBuilder::token(const Token* t, Node* number_push) {
         number_push_ = add(NK_PUSHINT, t, nullptr, text_to_number(t->text));
         return;
     }
-    std::string upper = upper_ascii(t->view());
-    if (operand(t, upper)) return;
-    if (upper[0] == '#' && directive(t, upper)) return;
-    if (structure(t, name_hash(upper))) return;
-    int index = registry_lookup(name_hash(upper));
-    if (assignment(t, upper, index)) return;
-    if (offset(t, upper, index)) return;
-    if (index != kRegistryNotFound) return registry_word(t, upper, index, number_push);
-    if (upper == "FIRST_OP" || upper == "DEFAULT") return;
+    // Words. The processing pass and the compiled-file reader give them
+    // upper-cased, so the token's own text and hash serve unless a
+    // lower-case letter says otherwise.
+    Word word{t->text, t->hash};
+    std::string upper;
+    if (has_lower_case(t->view())) {
+        upper = upper_ascii(t->view());
+        word = Word{upper.c_str(), name_hash(upper)};
+    }
+    if (operand(t, word)) return;
+    if (word.text[0] == '#' && directive(t, word.text)) return;
+    if (structure(t, word.hash)) return;
+    if (assignment(t, word.hash)) return;
+    if (offset(t, word.hash)) return;
+    int index = registry_lookup(word.hash);
+    if (index != kRegistryNotFound) return registry_word(t, word.hash, index, number_push);
+    if (word.hash == kHashFirstOp || word.hash == H_DEFAULT) return;
     error("Syntax error", t);
 }
 
 // Variables, procedure addresses, RUNFILE words and the namespace prefix.
-bool NodeBuilder::operand(const Token* t, const std::string& upper) {
+bool NodeBuilder::operand(const Token* t, const Word& word) {
     if (is_variable_text(t)) {
         if (in_parameters_) {
             parameters_.push_back(t);
             return true;
         }
-        add(NK_PUSHVAR, t, upper.c_str());
+        add(NK_PUSHVAR, t, word.text);
         return true;
     }
-    if (upper[0] == '&' && upper.size() > 1) {
+    if (word.text[0] == '&' && word.text[1] != '\0') {
         procedure_address(t);
         return true;
     }
-    if (upper[0] == '.' && upper.size() > 1) {
-        add(NK_RUNFILE, t, upper.c_str() + 1, 0, nullptr, registry_handler("RUNFILE"));
+    if (word.text[0] == '.' && word.text[1] != '\0') {
+        add(NK_RUNFILE, t, word.text + 1, 0, nullptr, registry_handler("RUNFILE"));
         return true;
     }
-    if (upper == "::") {
+    if (word.hash == kHashNamespacePrefix) {
         if (next_) {
             g_node_namespace = next_->hash;
             ns_override_ = true;
@@ -208,11 +231,11 @@ bool NodeBuilder::operand(const Token* t, const std::string& upper) {
         }
         return true;
     }
-    if (upper == "__ENDDECL" || upper == "__ENDDECL2") {
-        parameter_end(t, upper == "__ENDDECL2");
+    if (word.hash == HI_ENDDECL || word.hash == HI_ENDDECL2) {
+        parameter_end(t, word.hash == HI_ENDDECL2);
         return true;
     }
-    if (upper == "__VARADDR") {
+    if (word.hash == HI_VARADDR) {
         taint_targets();
         add(NK_ADDR, t);
         return true;
@@ -220,7 +243,7 @@ bool NodeBuilder::operand(const Token* t, const std::string& upper) {
     return false;
 }
 
-bool NodeBuilder::directive(const Token* t, const std::string& upper) {
+bool NodeBuilder::directive(const Token* t, std::string_view upper) {
     auto skip = [&](int count) {
         for (int i = 0; i < count && next_; ++i) next_ = next_->next;
     };
@@ -263,24 +286,24 @@ bool NodeBuilder::directive(const Token* t, const std::string& upper) {
     return true;
 }
 
-void NodeBuilder::registry_word(const Token* t, const std::string& upper, int index, Node* number_push) {
+void NodeBuilder::registry_word(const Token* t, uint32_t hash, int index, Node* number_push) {
     const RegistryEntry& e = registry_entry(index);
     if (e.library) {
         Handler call = node_kind_handler(NK_API);
         add(NK_API, t, nullptr, index, nullptr, call ? call : node_not_available);
         return;
     }
-    if (upper == "__OFFSETVAR" || upper == "__CLASS3" || upper == "M=") taint_targets();
-    if (upper == "M=")
+    if (hash == HI_OFFSETVAR || hash == kHashClass3 || hash == kHashMultipleAssign) taint_targets();
+    if (hash == kHashMultipleAssign)
         while (!targets_.empty() && targets_.back().reference) targets_.pop_back();
-    if (upper == "__DROPFCTSTACK" || upper == "__DROPALLFCTSTACK") {
+    if (hash == HI_DROPFCTSTACK || hash == HI_DROPALLFCTSTACK) {
         // The count is the number written right before, when there is one.
         double count = 0;
         if (number_push && number_push == app_->code_buffer) {
             count = number_push->number;
             remove(number_push);
         }
-        add(upper == "__DROPFCTSTACK" ? NK_DROPFCTSTACK : NK_DROPALLFCTSTACK, t, nullptr, count, nullptr,
+        add(hash == HI_DROPFCTSTACK ? NK_DROPFCTSTACK : NK_DROPALLFCTSTACK, t, nullptr, count, nullptr,
             e.handler);
         return;
     }

@@ -24,14 +24,15 @@ void NodeBuilder::taint_targets() {
 namespace {
 
 struct FusedOperator {
-    const char* text;
+    uint32_t hash;
     uint32_t kind;
 };
 
 constexpr FusedOperator kCompound[] = {
-    {"+=", NK_ADDEQ2}, {"-=", NK_SUBEQ2}, {"*=", NK_MULEQ2}, {"|=", NK_OREQ2}, {"&=", NK_ANDEQ2}, {"^=", NK_XOREQ2},
-    {"/=", 0},   // no fused form
-    {"++", NK_INC2}, {"--", NK_DEC2}, {"++2", NK_INC4}, {"--2", NK_DEC4},
+    {hash_of("+="), NK_ADDEQ2}, {hash_of("-="), NK_SUBEQ2}, {hash_of("*="), NK_MULEQ2}, {hash_of("|="), NK_OREQ2},
+    {hash_of("&="), NK_ANDEQ2}, {hash_of("^="), NK_XOREQ2},
+    {hash_of("/="), 0},   // no fused form
+    {hash_of("++"), NK_INC2}, {hash_of("--"), NK_DEC2}, {hash_of("++2"), NK_INC4}, {hash_of("--2"), NK_DEC4},
 };
 
 bool is_simple_operand(const Token* t) {
@@ -65,8 +66,8 @@ int NodeBuilder::simple_values_between(const Token* from, const Token* to) const
     return values;
 }
 
-bool NodeBuilder::assignment(const Token* t, const std::string& upper, int) {
-    if (upper == "=") {
+bool NodeBuilder::assignment(const Token* t, uint32_t hash) {
+    if (hash == kHashAssign) {
         if (targets_.empty() || !targets_.back().reference) return false;
         PendingTarget target = targets_.back();
         targets_.pop_back();
@@ -77,7 +78,7 @@ bool NodeBuilder::assignment(const Token* t, const std::string& upper, int) {
         return true;
     }
     for (const FusedOperator& op : kCompound) {
-        if (upper != op.text) continue;
+        if (hash != op.hash) continue;
         if (targets_.empty() || targets_.back().reference) return false;
         PendingTarget target = targets_.back();
         targets_.pop_back();
@@ -93,16 +94,16 @@ bool NodeBuilder::assignment(const Token* t, const std::string& upper, int) {
 // "__OFFSET1" / "__OFFSET" applied to the remembered value push of a
 // compound target: the push and the operator become one OFFSET2_1 / OFFSET2
 // node naming the variable.
-bool NodeBuilder::offset(const Token* t, const std::string& upper, int) {
-    bool single = upper == "__OFFSET1";
-    if (!single && upper != "__OFFSET") return false;
+bool NodeBuilder::offset(const Token* t, uint32_t hash) {
+    bool single = hash == HI_OFFSET1;
+    if (!single && hash != HI_OFFSET) return false;
     bool fused = false;
     if (!targets_.empty() && !targets_.back().reference && !targets_.back().tainted && targets_.back().node &&
         targets_.back().node->kind == NK_PUSHVAR) {
         PendingTarget& target = targets_.back();
         const Token* after = target.token->next;
         bool belongs = single ? simple_values_between(target.token, t) == 1
-                              : (after && after->view() == "__SAVESP" && simple_values_between(after, t) >= 1);
+                              : (after && after->hash == HI_SAVESP && simple_values_between(after, t) >= 1);
         if (belongs) {
             std::string name = target.node->text ? target.node->text : "";
             remove(target.node);
@@ -113,7 +114,7 @@ bool NodeBuilder::offset(const Token* t, const std::string& upper, int) {
     }
     taint_targets();
     if (fused) return true;
-    int index = registry_lookup_name(upper);
+    int index = registry_lookup(hash);
     if (index == kRegistryNotFound) {
         error("Syntax error", t);
         return true;

@@ -5,8 +5,21 @@
 #include <unordered_map>
 #include <vector>
 #include "compiler/node_builder.h"
+#include "host/keyword_hashes.h"
 
 namespace zal {
+
+// An upper-cased word of the token list and its name hash.
+struct Word {
+    const char* text;
+    uint32_t hash;
+};
+
+inline constexpr uint32_t kHashFirstOp = hash_of("FIRST_OP");
+inline constexpr uint32_t kHashNamespacePrefix = hash_of("::");
+inline constexpr uint32_t kHashClass3 = hash_of("__CLASS3");
+inline constexpr uint32_t kHashMultipleAssign = hash_of("M=");
+inline constexpr uint32_t kHashAssign = hash_of("=");
 
 enum class OpenBlock { IfChain, Loop, Repeat, Case, Try, Handler, Proc };
 
@@ -48,19 +61,20 @@ private:
     void remove(Node* node);
     void error(const std::string& message, const Token* at);
     uint32_t source_ref(const Token* at);
+    uint32_t file_reference(const char* file);
     void point_at_tail(Node* jump);   // jump continues after the current last node
 
     // Tokens.
     void token(const Token* t, Node* number_push);
-    bool operand(const Token* t, const std::string& upper);
-    bool directive(const Token* t, const std::string& upper);
-    void registry_word(const Token* t, const std::string& upper, int index, Node* number_push);
+    bool operand(const Token* t, const Word& word);
+    bool directive(const Token* t, std::string_view upper);
+    void registry_word(const Token* t, uint32_t hash, int index, Node* number_push);
 
     // Assignment fusions (node_builder_assign.cpp).
     void remember_target(Node* push, const Token* t, bool reference);
     void taint_targets();
-    bool assignment(const Token* t, const std::string& upper, int index);
-    bool offset(const Token* t, const std::string& upper, int index);
+    bool assignment(const Token* t, uint32_t hash);
+    bool offset(const Token* t, uint32_t hash);
     int simple_values_between(const Token* from, const Token* to) const;
 
     // Structures (node_builder_blocks.cpp).
@@ -123,6 +137,8 @@ private:
     std::vector<std::pair<Node*, const Token*>> calls_;        // CALL / SELFCALL to resolve
     std::vector<std::pair<Node*, const Token*>> addresses_;    // PUSHPROCADDR to resolve
     std::vector<const char*> files_;                           // source file references
+    const char* last_file_ = nullptr;                          // source_ref's last answer
+    uint32_t last_file_ref_ = 0;
 };
 
 // Handlers the builder looks up by registry name; null when not registered.

@@ -46,50 +46,39 @@ void optimize_nodes(App* app, const char* file_name, bool embedded,
     }
     OptimizerRoutines routines = OptimizerRoutines::lookup();
     ChainRewriter chain(app);
-    apply_node_rules(chain, routines, progress);
-    merge_save_marks(chain, routines);
+    std::vector<Node*> save_marks;
+    apply_node_rules(chain, routines, progress, save_marks);
+    merge_save_marks(chain, routines, save_marks);
+    chain.settle_jumps();
 }
 
-ChainRewriter::ChainRewriter(App* app) : app_(app) {
-    for (Node* n = app->first_node; n; n = n->next)
-        if (n->target) jumps_to_[n->target].push_back(n);
+Node* ChainRewriter::live(Node* target) const {
+    if (forwarded_.empty()) return target;
+    for (auto found = forwarded_.find(target); found != forwarded_.end(); found = forwarded_.find(target))
+        target = found->second;
+    return target;
 }
 
 void ChainRewriter::set_target(Node* node, Node* target) {
-    if (node->target == target) return;
-    if (node->target) {
-        auto found = jumps_to_.find(node->target);
-        if (found != jumps_to_.end())
-            for (Node*& j : found->second)
-                if (j == node) j = nullptr;
-    }
+    target = live(target);
     node->target = target;
-    if (target) {
-        target->jump_target = 1;
-        jumps_to_[target].push_back(node);
-    }
+    if (target) target->jump_target = 1;
 }
 
 void ChainRewriter::remove(Node* node) {
-    Node* before = node->prev;
-    auto found = jumps_to_.find(node);
-    if (found != jumps_to_.end()) {
-        std::vector<Node*> jumpers = std::move(found->second);
-        jumps_to_.erase(found);
-        for (Node* j : jumpers)
-            if (j && j->target == node) {
-                j->target = nullptr;
-                set_target(j, before);
-            }
-    }
-    // The node's own jump, if any, is forgotten.
-    if (node->target) {
-        auto own = jumps_to_.find(node->target);
-        if (own != jumps_to_.end())
-            for (Node*& j : own->second)
-                if (j == node) j = nullptr;
+    if (node->jump_target) {
+        Node* before = live(node->prev);
+        forwarded_[node] = before;
+        if (before) before->jump_target = 1;
     }
     delete_node(app_, node, false);
+}
+
+void ChainRewriter::settle_jumps() {
+    if (forwarded_.empty()) return;
+    for (Node* n = app_->first_node; n; n = n->next)
+        if (n->target) n->target = live(n->target);
+    forwarded_.clear();
 }
 
 void ChainRewriter::move_text(Node* from, Node* to) {

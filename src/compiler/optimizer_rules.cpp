@@ -278,7 +278,7 @@ bool can_take_prefix(const Node* p, const OptimizerRoutines& r) {
 }  // namespace
 
 void apply_node_rules(ChainRewriter& c, const OptimizerRoutines& r,
-                      const std::function<void(const char*, long, long)>& progress) {
+                      const std::function<void(const char*, long, long)>& progress, std::vector<Node*>& save_marks) {
     long index = 0;
     for (Node* n = c.app()->first_node; n;) {
         if (progress) progress(nullptr, ++index, 0);
@@ -302,23 +302,25 @@ void apply_node_rules(ChainRewriter& c, const OptimizerRoutines& r,
         } else {
             push_rule(c, n);
         }
+        // No later rule removes a save mark (none absorbs one), so the
+        // prefix sweep can visit just these.
+        if (resume == n && is_save_mark(n, r)) save_marks.push_back(n);
         n = resume->next;
     }
 }
 
 // Every save mark (single or double) becomes the prefix of the node after it.
-void merge_save_marks(ChainRewriter& c, const OptimizerRoutines& r) {
-    for (Node* s = c.app()->first_node; s;) {
+void merge_save_marks(ChainRewriter& c, const OptimizerRoutines& r, const std::vector<Node*>& save_marks) {
+    for (Node* s : save_marks) {
         Node* following = s->next;
-        if (is_save_mark(s, r) && is_plain(s) && !s->jump_target && following && is_plain(following) &&
-            !is_save_mark(following, r) && !keeps_cache_in_target(following, r) && following->kind != NK_STARTPROC &&
+        if (is_plain(s) && !s->jump_target && following && is_plain(following) && !is_save_mark(following, r) &&
+            !keeps_cache_in_target(following, r) && following->kind != NK_STARTPROC &&
             following->kind != NK_STARTPROCUNDEF) {
             bool twice = s->kind == NK_SAVESP2 || is_builtin(s, r.savesp2);
             following->inner = following->handler;
             following->handler = twice ? prefix_double_save_mark : prefix_save_mark;
             c.remove(s);
         }
-        s = following;
     }
 }
 

@@ -28,6 +28,9 @@ void forget_loaded_program(App* app);
 // A compiled file is current when it is whole, of a version this runtime
 // accepts, not older than its source and newer than the running runtime.
 bool compiled_file_is_current(const std::string& source_path, const std::string& compiled_path);
+// The same test; when the file is current, *plain receives its unscrambled
+// bytes, so the load does not read the file again.
+bool compiled_file_is_current(const std::string& source_path, const std::string& compiled_path, std::string* plain);
 
 // Drives the status window and LOAD.ZAL's UPDATE (text or null, position,
 // total).

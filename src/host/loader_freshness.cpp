@@ -23,8 +23,14 @@ bool ends_with_zac(const std::string& name) {
 }  // namespace
 
 bool compiled_file_is_current(const std::string& source_path, const std::string& compiled_path) {
-    if (ends_with_zac(source_path)) return true;
     std::string plain;
+    return compiled_file_is_current(source_path, compiled_path, &plain);
+}
+
+bool compiled_file_is_current(const std::string& source_path, const std::string& compiled_path, std::string* plain_out) {
+    if (ends_with_zac(source_path)) return true;
+    std::string& plain = *plain_out;
+    plain.clear();
     if (!read_zac_file(compiled_path, plain)) return false;
     ZacHeader header;
     if (!parse_zac_header(plain, header) || !zac_header_is_current(header)) return false;

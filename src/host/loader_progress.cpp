@@ -1,5 +1,6 @@
 // The progress display of a load: the status window's bar logic and the
 // LOAD.ZAL program's UPDATE procedure.
+#include <climits>
 #include <string>
 #include "host/loader.h"
 #include "host/loader_internal.h"
@@ -19,6 +20,7 @@ struct StatusWindow {
     long position = 0;
     long total = 0;
     int tenth = 0;
+    long redraw_from = 0;   // with this total, the first position that draws a longer bar
 };
 
 StatusWindow g_status;
@@ -66,15 +68,37 @@ void end_progress_display() {
     }
 }
 
+namespace {
+
+// The first position whose tenth is above `tenth`, or LONG_MAX.
+long first_position_above(int tenth, long total) {
+    if (total <= 0 || tenth > 10) return LONG_MAX;
+    long position = static_cast<long>(static_cast<double>(tenth - 1) * static_cast<double>(total) / 10.0);
+    if (position < 0) position = 0;
+    while (progress_tenth(position, total) <= tenth) ++position;
+    while (position > 0 && progress_tenth(position - 1, total) > tenth) --position;
+    return position;
+}
+
+}  // namespace
+
+// Called for every token and node of a load: the common case (no text, a
+// position that does not lengthen the bar, no LOAD program) returns at once.
 void report_progress(const char* text, long position, long total) {
+    if (text == nullptr && g_load_program == nullptr &&
+        (!g_status.exists || (total == g_status.total && position < g_status.redraw_from)))
+        return;
     if (!g_settings.quiet && g_status.exists && g_status.enabled) {
         int tenth = progress_tenth(position, total);
-        if (text != nullptr || tenth > g_status.tenth) {
+        if (text != nullptr || tenth > g_status.tenth || total != g_status.total) {
             if (text != nullptr) g_status.text = text;
             g_status.position = position;
             g_status.total = total;
-            g_status.tenth = tenth;
-            g_status.shown = true;   // the window shows on its first redraw
+            if (text != nullptr || tenth > g_status.tenth) {
+                g_status.tenth = tenth;
+                g_status.shown = true;   // the window shows on its first redraw
+            }
+            g_status.redraw_from = first_position_above(g_status.tenth, total);
         }
     }
     call_update(3, text, position, total);

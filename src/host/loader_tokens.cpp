@@ -89,14 +89,16 @@ TokenOutcome obtain_tokens(const TokenSource& from, CompileLoad& load, ProgramTa
     const std::string compiled = compiled_file_name(path);
     // A .zac named directly is its own compiled file; there is no source to fall back on.
     const bool direct = lower_ascii(path.substr(path.size() >= 4 ? path.size() - 4 : 0)) == ".zac";
-    if (direct || (use_compiled_file() && compiled_file_is_current(path, compiled))) {
-        uint64_t start = load_clock_ms();
+    std::string plain;
+    const uint64_t check_start = load_clock_ms();   // the check reads the file the load then uses
+    if (direct || (use_compiled_file() && compiled_file_is_current(path, compiled, &plain))) {
+        uint64_t start = check_start;
         top_printer.print("Loading zac file...");
         const std::string& file = direct ? path : compiled;
-        std::string plain;
         if (load.progress) load.progress(("Loading (" + name_part(file) + ")...").c_str(), 0, 0);
         const char* interned = load.intern_file(file);
-        if (read_zac_file(file, plain) && decode_plain(plain, load, interned, false)) {
+        bool read = direct ? read_zac_file(file, plain) : !plain.empty();
+        if (read && decode_plain(plain, load, interned, false)) {
             top_printer.print(" (" + ms_since(start) + " ms)\n");
             outcome.from_compiled = true;
             return outcome;
