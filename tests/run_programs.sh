@@ -2,6 +2,15 @@
 # Runs every tests/programs/NAME.zal and compares its standard output with
 # NAME.out, once with the optimizer and once without (option NO).
 # NAME.args, when present, holds further options ("W|X").
+#
+# Output is made independent of the machine and the run:
+# - each program is copied into a fresh work folder that is also the root
+#   folder, and run from there by its relative name ("NAME.zal|RC..."), so
+#   file names in compile errors read "name.zal", not a temporary path;
+# - the node address that ends a runtime error's "Char/Line/Offset: c, l,
+#   0x%08x" line depends on where the program image was placed: it is
+#   written as 0xXXXXXXXX in both the actual and the expected output
+#   before they are compared.
 set -u
 zal="$(realpath "$1")"
 dir="$2"
@@ -10,6 +19,9 @@ fail=0
 shopt -s nullglob
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+mask() { sed -E 's/^(Char\/Line\/Offset: -?[0-9]+, -?[0-9]+, )0x[0-9a-fA-F]{8}$/\10xXXXXXXXX/'; }
+
 for src in "$dir"/*.zal; do
     name=$(basename "$src" .zal)
     expected="$dir/$name.out"
@@ -17,14 +29,15 @@ for src in "$dir"/*.zal; do
     args=""
     [ -f "$dir/$name.args" ] && args="|$(tr -d '\n' < "$dir/$name.args")"
     for opt in "" "|NO"; do
+        rm -rf "${work:?}"/*
         cp "$src" "$work/$name.zal"
-        actual=$(cd "$work" && ZAL_ROOT="$work" ZAL_HEADLESS=1 "$zal" "$work/$name.zal|RC$args$opt" 2>&1)
-        if [ "$actual" == "$(cat "$expected")" ]; then
+        actual=$(cd "$work" && ZAL_ROOT="$work/" ZAL_HEADLESS=1 "$zal" "$name.zal|RC$args$opt" 2>&1 | mask)
+        if [ "$actual" == "$(mask < "$expected")" ]; then
             pass=$((pass + 1))
         else
             fail=$((fail + 1))
             echo "FAIL: $name${opt:+ ($opt)}"
-            diff <(printf '%s\n' "$actual") "$expected" | head -20
+            diff <(printf '%s\n' "$actual") <(mask < "$expected") | head -20
         fi
     done
 done
