@@ -27,7 +27,6 @@ uint8_t dot_position(std::string_view name) {
     return static_cast<uint8_t>(p > 255 ? 255 : p);
 }
 
-uint32_t lookup_namespace() { return vm.node ? vm.node->ns : 0; }
 
 arena::Heap* heap_for_name(std::string_view name) {
     if (is_shared_name(name) || !vm.app || !vm.app->heap) return arena::process_heap();

@@ -89,6 +89,10 @@ void compound_named(Node* n, Compound op) {
     Var* v = node_variable(n);
     if (!v) return;
     v = resolve_alias(v);
+    if (!value.data && !(value.flags & CF_MATRIX) && op == Compound::Add && !vm.assign_push && plain_number_var(v)) {
+        v->number += value.number;   // the common case below, without reading the value first
+        return;
+    }
     Value current = get_value(v, nullptr);
     present_pointer(v, current);
     Cell target{};

@@ -51,6 +51,15 @@ static thread_local bool t_alt_stack_ready = false;
 void install_fault_guard() {
     static bool handlers_installed = false;
     if (!t_alt_stack_ready) {
+        // A thread that already has an alternate stack (a sanitizer gives
+        // each thread one) keeps it: replacing it would leave its owner
+        // freeing memory it did not allocate.
+        stack_t current;
+        if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) &&
+            current.ss_size >= 32 * 1024)
+            t_alt_stack_ready = true;
+    }
+    if (!t_alt_stack_ready) {
         stack_t ss;
         std::memset(&ss, 0, sizeof ss);
         size_t size = 64 * 1024;

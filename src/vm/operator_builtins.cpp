@@ -115,17 +115,22 @@ void op_concat(Node*) {
     if (wide) push_new_wide(wtext); else push_new_text(narrow);
 }
 
+// Truncation inside the 32-bit range; the defined rule outside it and for NaN.
+static inline int32_t int32_of(double a) {
+    return a > -2147483649.0 && a < 2147483648.0 ? static_cast<int32_t>(a) : to_int32(a);
+}
+
 void op_intdiv(Node*) {
     integer_binary<0>([](double a, double b) {
-        int64_t d = to_int32(b);
-        return d == 0 ? 0.0 : static_cast<double>(static_cast<int64_t>(to_int32(a)) / d);
+        int64_t d = int32_of(b);
+        return d == 0 ? 0.0 : static_cast<double>(static_cast<int64_t>(int32_of(a)) / d);
     });
 }
 
 void op_mod(Node*) {
     integer_binary<0>([](double a, double b) {
-        int64_t d = to_int32(b);
-        return d == 0 ? 0.0 : static_cast<double>(static_cast<int64_t>(to_int32(a)) % d);
+        int64_t d = int32_of(b);
+        return d == 0 ? 0.0 : static_cast<double>(static_cast<int64_t>(int32_of(a)) % d);
     });
 }
 

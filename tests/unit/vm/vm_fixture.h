@@ -72,7 +72,11 @@ protected:
     void SetUp() override {
         arena::init();
         install_core_hooks();
+        // Programs that are members of a test were made before SetUp: they
+        // stay in the application list, so that they are unloaded after it.
+        App* apps = vm.apps;
         vm = Machine{};
+        vm.apps = apps;
     }
     void TearDown() override { vm.app = nullptr; }
 };
