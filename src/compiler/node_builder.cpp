@@ -97,9 +97,12 @@ Node* NodeBuilder::add(uint32_t kind, const Token* at, const char* text, double 
                        static_cast<uint32_t>(column < 0 ? 0 : column));
 }
 
+// A built-in whose routine is not there yet shares one stand-in routine:
+// its node carries the built-in's name, so the report can say which.
 Node* NodeBuilder::add_builtin(int registry_index, const Token* at) {
     const RegistryEntry& e = registry_entry(registry_index);
-    return add(NK_INTERNALCALL, at, nullptr, 0, nullptr, e.handler ? e.handler : builtin_not_available);
+    if (e.handler && e.handler != builtin_not_available) return add(NK_INTERNALCALL, at, nullptr, 0, nullptr, e.handler);
+    return add(NK_INTERNALCALL, at, e.name, 0, nullptr, builtin_not_available);
 }
 
 Node* NodeBuilder::insert_after(Node* where, Node* node) {

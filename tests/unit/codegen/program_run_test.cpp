@@ -1,6 +1,7 @@
 // Source programs built into nodes and run, with the optimizer off and on:
 // both forms must leave the same variables and a balanced stack.
 #include "codegen_fixture.h"
+#include "host/predefined_vars.h"
 
 namespace zal::test {
 namespace {
@@ -75,6 +76,24 @@ INSTANTIATE_TEST_SUITE_P(
                 "TRY e$ = 1; EXCEPT h$ = 1; FINALLY f$ = 1; END; FOR (i$, 1, 3) TRY IF (i$ == 2) BREAK; END; EXCEPT END; END;",
                 {{"E$", 1}, {"H$", -12345}, {"F$", 1}, {"I$", 2}}}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+// A built-in without its routine reports its own name and leaves the stack
+// as a real call would (its result is 0).
+TEST(Builtins, NotAvailableYetNamesTheBuiltin) {
+    for (bool optimize : {false, true}) {
+        Build b;   // the registry is set up by the first build
+        registry_register_fixed("notyet", builtin_not_available, 1, 1);
+        static bool shared_made = (create_predefined_variables("", {}), true);   // ERROR%
+        (void)shared_made;
+        b.compile("TRY x$ = 5 + notyet(1); EXCEPT END; e$ = ERROR%;", optimize);
+        ASSERT_EQ(b.diag.errors, 0) << b.diag.error_text;
+        EXPECT_NE(b.joined_listing().find("NOTYET"), std::string::npos) << b.joined_listing();
+        b.run();
+        EXPECT_NE(b.text("E$").find("Built-in NOTYET is not available yet"), std::string::npos) << b.text("E$");
+        EXPECT_EQ(b.number("X$"), 5);
+        EXPECT_EQ(b.stack_depth(), 0u);
+    }
+}
 
 }  // namespace
 }  // namespace zal::test
