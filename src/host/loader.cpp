@@ -192,6 +192,7 @@ App* load_program(const char* path_arg, const char* source, bool compile_only, i
     CompileLoad load;
     load.diag = &diag;
     reset_compile_load(load, g_settings.link_level);
+    load.library_paths = library_folders();
     load.mode = mode;
     if (!embedded) load.progress = report_progress;
     ProgramTables tables;

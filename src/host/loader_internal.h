@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 #include "compiler/compile_load.h"
 #include "compiler/diagnostics.h"
 #include "compiler/processor.h"
@@ -70,6 +71,9 @@ struct TokenOutcome {
     std::string stored_program;   // making an executable: the stored bytes for the carrier
 };
 TokenOutcome obtain_tokens(const TokenSource& from, CompileLoad& load, ProgramTables& tables);
+
+// The texts of the elements of LIBPATH%, in list order.
+std::vector<std::string> library_folders();
 
 // Shows the first version warning a compiled program's header calls for.
 void show_version_warning(std::string_view plain);

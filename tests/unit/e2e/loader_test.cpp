@@ -2,6 +2,8 @@
 // nested loads and the carrier.
 #include <thread>
 #include "compiler/zac_format.h"
+#include "core/list_element.h"
+#include "core/list_ops.h"
 #include "host/carrier_marker.h"
 #include "host/carrier_writer.h"
 #include "loader_fixture.h"
@@ -20,6 +22,21 @@ TEST_F(LoaderTest, WritesThenUsesTheCompiledFile) {
     load(path);
     EXPECT_NE(read("errorlog.txt").find("Loading zac file..."), std::string::npos);
     EXPECT_EQ(shared("RUNS%"), "2");
+}
+
+// Included files are also searched in the folders listed in LIBPATH%.
+TEST_F(LoaderTest, IncludesAreFoundInTheLibraryPathFolders) {
+    fs::create_directories(test_root() / "elsewhere" / "more");
+    write("elsewhere/more/helper.zal", "FUNC twice(a$) RETURN a$ * 2; END;\n");
+    std::string path = write("uses.zal", "#include \"helper\"\nPROC MAIN\n  RESULT% = twice(21);\nEND;\n");
+    Var* libpath = resolve_alias(find_in_list(g_shared_list, "LIBPATH%"));
+    ASSERT_NE(libpath, nullptr);
+    list_append_text(libpath, (test_root().string() + "/nowhere/").c_str());
+    list_append_text(libpath, (test_root().string() + "/elsewhere/more/").c_str());
+    clear_shared("RESULT%");
+    load(path);
+    list_free_chain(libpath);
+    EXPECT_EQ(shared("RESULT%"), "42") << read("errorlog.txt");
 }
 
 TEST_F(LoaderTest, DamagedCompiledFilesAreRebuiltFromTheSource) {
