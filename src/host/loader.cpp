@@ -22,6 +22,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "vm/app_record.h"
+#include "vm/eval_scopes.h"
 #include "vm/runtime_error.h"
 #include "vm/vm_hooks.h"
 
@@ -79,16 +80,9 @@ void create_application_variables(App* app, const std::string& path) {
     vm.app = saved;
 }
 
-// A scope handle given to eval: a live scope head made in the arena.
-Var* eval_scope_from_handle(int handle) {
-    auto* head = static_cast<Var*>(arena::pointer_from(static_cast<double>(static_cast<uint32_t>(handle))));
-    if (arena::block_size(head) != static_cast<long>(sizeof(Var)) || head->scope != head) return nullptr;
-    return head;
-}
-
-// Runs the entry of a nested image in the scope its mode names, on the
-// caller's image (its stack, globals and heap). False when the mode names
-// no usable scope.
+// Runs the entry of a nested image in the scope its mode names; the image
+// runs on its parent's stack and globals. False when the mode names no
+// usable scope.
 bool run_nested_entry(App* app, App* caller, Node* entry, int mode) {
     Var* scope = nullptr;
     bool fresh = false;
@@ -99,21 +93,22 @@ bool run_nested_entry(App* app, App* caller, Node* entry, int mode) {
         scope = new_scope_sentinel(caller);
         fresh = true;
         break;
-    default: scope = eval_scope_from_handle(mode); break;
+    default: {
+        // A scope handle made by alloceval and not yet freed.
+        auto* head = static_cast<Var*>(arena::pointer_from(static_cast<double>(static_cast<uint32_t>(mode))));
+        if (is_eval_scope(head)) scope = head;
+        break;
+    }
     }
     if (scope == nullptr) {
         report_runtime_error(true, "Invalid scope handle %d given to eval", mode);
         return false;
     }
-    // The nodes belong to the nested image: keep it from being released while they run.
-    app->call_depth++;
-    run_procedure(caller, entry, scope);
-    app->call_depth--;
+    run_procedure(app, entry, scope);
     if (fresh) {
         clear_scope(scope, true);
         arena::free(scope);
     }
-    if (app->call_depth == 0 && app->freed) release_app_now(app);
     return true;
 }
 
@@ -217,16 +212,15 @@ App* load_program(const char* path_arg, const char* source, bool compile_only, i
     BuildResult built;
     if (diag.errors == 0) {
         std::string name = path_arg != nullptr ? name_part(path) : std::string();
-        app = app_create(name.c_str(), path_arg != nullptr ? folder_part(path).c_str() : "", mode);
+        std::string folder = path_arg != nullptr ? folder_part(path) : std::string();
+        // A nested image lives on its caller's heap, stack and globals.
+        app = nested ? app_create_nested(caller, name.c_str(), folder.c_str(), mode)
+                     : app_create(name.c_str(), folder.c_str(), mode);
         if (app == nullptr) load.report("Not enough memory to load the program", nullptr);
     }
     if (app != nullptr) {
         app->range_mode = g_settings.range_checks;
         app->explicit_mode = g_settings.explicit_mode;
-        if (nested) {
-            app->parent = caller;
-            app->globals = caller->globals;
-        }
         vm.app = app;
         BuildOptions options;
         options.diag = &diag;
