@@ -1,0 +1,54 @@
+// Whole-load times of a generated 20,000-line program: compiled from its
+// source (and saved), then loaded from the current compiled file. The
+// figures are printed for the benchmark record, never asserted.
+#include <chrono>
+#include "loader_fixture.h"
+
+namespace zal::test {
+namespace {
+
+std::string generated_program(int functions) {
+    std::string s = "#define LIMIT 10\r\n";
+    for (int p = 0; p < functions; ++p) {
+        std::string n = std::to_string(p);
+        s += "FUNC f" + n + "(a$, b$)\r\n";
+        s += "  LOCAL i$, t$;\r\n";
+        s += "  t$ = 0;\r\n";
+        s += "  FOR (i$, 1, LIMIT)\r\n";
+        s += "    IF (i$ MOD 2 == 0 AND a$ <> b$) t$ += i$ * a$ - b$ / 2;\r\n";
+        s += "    ELSE t$ = t$ + (i$ * 3) + \"x\"; // comment\r\n";
+        s += "    END;\r\n";
+        s += "  END;\r\n";
+        s += "  RETURN t$" + (p > 0 ? " + f" + std::to_string(p - 1) + "(a$, b$)" : std::string()) + ";\r\n";
+        s += "END;\r\n";
+    }
+    return s + "PROC MAIN\r\n  LOADED% = 1;\r\nEND;\r\n";
+}
+
+double best_load_ms(const std::string& path, bool from_source, int runs) {
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        if (from_source) fs::remove(test_root() / "big.zac");
+        auto start = std::chrono::steady_clock::now();
+        load_program(path.c_str(), nullptr, false, kRunTopLevel);
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        best = std::min(best, ms);
+    }
+    return best;
+}
+
+TEST_F(LoaderTest, LoadTimesOfATwentyThousandLineProgram) {
+    std::string path = write("big.zal", generated_program(2000));
+    g_settings.link_level = 0;
+    clear_shared("LOADED%");
+    double source = best_load_ms(path, true, 3);
+    ASSERT_EQ(shared("LOADED%"), "1") << read("errorlog.txt");
+    ASSERT_TRUE(exists("big.zac"));
+    double compiled = best_load_ms(path, false, 3);
+    EXPECT_NE(read("errorlog.txt").find("Loading zac file..."), std::string::npos);
+    std::printf("[ measure ] 20,000 lines: source %.1f ms, compiled file %.1f ms, ratio %.2f\n", source, compiled,
+                source / compiled);
+}
+
+}  // namespace
+}  // namespace zal::test
