@@ -55,6 +55,14 @@ void push_array_element(Var* v, const double* idx, int n) {
     if (v->parent && (v->parent->flags & VF_STRUCTURE_ARRAY) && !v->parent->column_major)
         stride = static_cast<uint64_t>(v->parent->elem_type);
     char* slot = static_cast<char*>(v->data) + e * stride;
+    Var* owner = v->parent ? v->parent : v;
+    if (v->elem_type == ET_F64 && !((v->flags | owner->flags) & VF_MATRIX) && !owner->owned) {
+        // A plain number array: no typed conversion, no block to present.
+        double number;
+        std::memcpy(&number, slot, sizeof number);
+        push_cell(number, nullptr, v, slot, var_cell_flags(v));
+        return;
+    }
     push_value(v, typed_load(v, slot), slot, 0);
 }
 

@@ -12,8 +12,8 @@
 
 namespace zal {
 
-thread_local GuardFrame* t_guard = nullptr;
-thread_local FaultRecord t_last_fault = {0, 0};
+constinit thread_local GuardFrame* t_guard = nullptr;
+constinit thread_local FaultRecord t_last_fault = {0, 0};
 
 static uint32_t exception_code(int sig, int code) {
     switch (sig) {

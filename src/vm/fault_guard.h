@@ -17,13 +17,13 @@ struct GuardFrame {
 #define ZAL_GUARD_SET(frame) __builtin_setjmp((frame).env)
 
 // Innermost run loop of this thread, or null.
-extern thread_local GuardFrame* t_guard;
+extern constinit thread_local GuardFrame* t_guard;
 
 struct FaultRecord {
     uint32_t code;        // exception code of the language (0xC0000005 ...)
     uintptr_t address;    // faulting address
 };
-extern thread_local FaultRecord t_last_fault;
+extern constinit thread_local FaultRecord t_last_fault;
 
 // Installs the signal handlers once per process and an alternate signal
 // stack for the calling thread (call again on every new thread).
