@@ -6,6 +6,7 @@
 #include "core/scope.h"
 #include "platform/arena.h"
 #include "vm/machine.h"
+#include "vm/runtime_error.h"
 
 namespace zal {
 
@@ -144,6 +145,7 @@ void free_scope_records(App* app, Var* head) {
         r = next;
     }
     if (shared && g_shared_list == head) g_shared_list = nullptr;
+    if (shared) forget_error_records();
 }
 
 static void unlink_record(Var* v) {

@@ -28,16 +28,19 @@ static Var* shared_variable(Var** cache, uint32_t* hash, const char* name) {
     return *cache;
 }
 
-static Var* error_var() {
-    static Var* cache = nullptr;
-    static uint32_t hash = 0;
-    return shared_variable(&cache, &hash, "ERROR%");
-}
+Var* g_error_record = nullptr;
+uint32_t g_error_hash = 0;
 
-static Var* lasterror_var() {
-    static Var* cache = nullptr;
-    static uint32_t hash = 0;
-    return shared_variable(&cache, &hash, "LASTERROR%");
+static Var* error_var() { return shared_variable(&g_error_record, &g_error_hash, "ERROR%"); }
+
+static Var* g_lasterror_record = nullptr;
+static uint32_t g_lasterror_hash = 0;
+
+static Var* lasterror_var() { return shared_variable(&g_lasterror_record, &g_lasterror_hash, "LASTERROR%"); }
+
+void forget_error_records() {
+    g_error_record = nullptr;
+    g_lasterror_record = nullptr;
 }
 
 void set_error_text(const char* text) {
@@ -47,7 +50,7 @@ void set_error_text(const char* text) {
     else set_value(v, nullptr, 0, nullptr, 0);
 }
 
-void copy_error_to_lasterror() {
+void copy_error_to_lasterror_slow() {
     if (!g_shared_list) return;
     Var* e = error_var();
     if (!e || !e->data || (e->flags & VF_WIDE)) return;

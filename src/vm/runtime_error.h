@@ -20,7 +20,17 @@ const char* exception_name(uint32_t code);
 void handle_processor_exception(App* app, const char* proc_name, uint32_t code, uintptr_t address);
 
 // ERROR% text, when set, is copied into LASTERROR% (every procedure call).
-void copy_error_to_lasterror();
+void copy_error_to_lasterror_slow();
+// The ERROR% record found last and its name hash.
+extern Var* g_error_record;
+extern uint32_t g_error_hash;
+// The shared list is going: the records found last go with it.
+void forget_error_records();
+inline void copy_error_to_lasterror() {
+    Var* e = g_error_record;
+    if (e && !e->data && e->name && e->hash == g_error_hash) return;   // no text: nothing to copy
+    copy_error_to_lasterror_slow();
+}
 // Stores a text into ERROR% (null clears it).
 void set_error_text(const char* text);
 
