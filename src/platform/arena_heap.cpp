@@ -15,17 +15,19 @@ namespace {
 void* alloc_small(Heap* heap, size_t size) {
     int size_class = size_class_of(size);
     char* block;
+    bool zero;
     {
         SpinGuard guard(heap->lock);
         Slab* slab = heap->partial[size_class];
         if (!slab && !(slab = slab_create(heap, size_class))) return nullptr;
+        zero = !slab->free_top && slab->zero_above_bump;
         uint32_t index = slab->free_top ? slab->free_stack[--slab->free_top] : slab->bump++;
         slab->stored_size[index] = static_cast<uint16_t>(size + 1);
         if (++slab->used == slab->capacity) partial_unlink(heap, slab);
         block = slab->start + size_t(index) * slab->block_bytes;
     }
     unpoison(block, size);
-    std::memset(block, 0, size);
+    if (!zero) std::memset(block, 0, size);
     return block;
 }
 

@@ -36,6 +36,7 @@ struct Slab {
     uint16_t capacity;
     uint16_t used;
     uint16_t bump;         // blocks below this index have been handed out at least once
+    bool zero_above_bump;  // the segment came zeroed, so blocks never handed out are zero
     uint16_t free_top;
     uint8_t size_class;
     bool in_partial;

@@ -53,6 +53,7 @@ Slab* slab_create(Heap* heap, int size_class) {
     slab->index_magic = static_cast<uint32_t>((uint64_t(1) << 32) / block_bytes + 1);
     slab->capacity = static_cast<uint16_t>(capacity);
     slab->size_class = static_cast<uint8_t>(size_class);
+    slab->zero_above_bump = clean;
     slab->stored_size = reinterpret_cast<uint16_t*>(slab + 1);
     slab->free_stack = slab->stored_size + capacity;
     for (uint32_t i = 0; i < capacity; ++i) slab->stored_size[i] = 0;
