@@ -13,13 +13,30 @@
 
 namespace zal {
 
-// Vectorised: it runs on every write-back of an element.
-__attribute__((optimize("tree-vectorize"))) uint32_t element_checksum(ListElement* e) {
-    const auto* bytes = reinterpret_cast<const int8_t*>(e);
-    const uint32_t n = sizeof(ListElement);
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < n; ++i)
-        sum += (static_cast<uint32_t>(static_cast<int32_t>(bytes[i]) * 31)) ^ (n - i);
+// Sum over the record's bytes (signed) of (byte * 31) xor (n - index).
+// Runs on every write-back of an element, and most bytes of a record are
+// zero: a zero byte adds just (n - index), so the sum starts from those
+// terms for every byte and corrects them only where a byte is not zero.
+uint32_t element_checksum(ListElement* e) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(e);
+    constexpr uint32_t n = sizeof(ListElement);
+    uint32_t sum = n * (n + 1) / 2;
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if (!word) continue;
+        for (uint32_t k = i; k < i + 8; ++k)
+            if (bytes[k]) {
+                uint32_t term = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(bytes[k])) * 31);
+                sum += (term ^ (n - k)) - (n - k);
+            }
+    }
+    for (; i < n; ++i)
+        if (bytes[i]) {
+            uint32_t term = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(bytes[i])) * 31);
+            sum += (term ^ (n - i)) - (n - i);
+        }
     return sum;
 }
 
