@@ -21,9 +21,30 @@ void node_if(Node* n) {
 void node_initfor(Node*) { vm.for_start = 1; }
 void node_initforeach(Node*) { vm.foreach_start = 1; }
 
+// A later pass of a loop without step over numbers, counting a variable
+// that holds a bare number: the general rules below, read in place.
+static inline bool for_step_in_place(Node* n, App* app, int count) {
+    if (count != 3 || vm.for_start) return false;
+    Cell* end_cell = app->stack_top;
+    Cell* start_cell = end_cell->down;
+    Cell* var_cell = start_cell->down;
+    Var* v = var_cell->var;
+    if (end_cell->data || start_cell->data || var_cell->data || var_cell->slot || !v || !plain_number_var(v))
+        return false;
+    double end = end_cell->number, start = start_cell->number;
+    app->stack_top = var_cell->down;
+    double step = end < start ? -1 : 1;
+    double value = var_cell->number + step;
+    v->number = value;
+    if (step > 0 ? value > end : value < end) vm.node = n->target;
+    if (app->temporaries) free_temporaries(app, app->call_depth);
+    return true;
+}
+
 void node_for(Node* n) {
     Cell* mark = release_save_mark();
     int count = cells_above(mark);
+    if (for_step_in_place(n, vm.app, count)) return;
     if (count < 3) {
         // Without a loop variable the loop ends.
         while (count-- > 0) pop_cell();
