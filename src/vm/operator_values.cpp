@@ -52,14 +52,14 @@ const char* cell_text(const Cell* c) {
 Cell* push_new_text(std::string_view text) {
     char* copy = new_temp_text(text.size());
     if (!copy) return push_number(0);
-    std::memcpy(copy, text.data(), text.size());
+    if (!text.empty()) std::memcpy(copy, text.data(), text.size());   // an empty view may have no data
     return push_cell(0, copy, nullptr, nullptr, 0);
 }
 
 Cell* push_new_wide(std::u16string_view text) {
     char16_t* copy = new_temp_wide(text.size());
     if (!copy) return push_number(0);
-    std::memcpy(copy, text.data(), text.size() * sizeof(char16_t));
+    if (!text.empty()) std::memcpy(copy, text.data(), text.size() * sizeof(char16_t));
     return push_cell(0, copy, nullptr, nullptr, CF_WIDE);
 }
 
