@@ -76,9 +76,14 @@ inline bool numbers_in_place(Compound op, const Cell& target, const Cell& value)
 }
 
 void compound_from_stack(Compound op) {
+    Cell* top = vm.app->stack_top;
+    if (numbers_in_place(op, top->down ? *top->down : *top, *top)) {
+        pop_cell();
+        pop_cell();
+        return;
+    }
     Cell value = *pop_cell();
     Cell target = *pop_cell();
-    if (numbers_in_place(op, target, value)) return;
     Var* v = target.var ? target.var : cell_variable(&target);
     store(v, compute(op, target, value), target.slot);
 }
