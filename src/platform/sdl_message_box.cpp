@@ -1,8 +1,11 @@
-// Message boxes in a real window when a display exists.
+// Message boxes in a real window when a display exists. The windowing
+// library is loaded only when a box is shown, so that programs that never
+// show one start without it.
 #include "platform/message_box.h"
 
 #ifdef ZAL_HAVE_SDL2
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <string>
 #include <vector>
@@ -35,11 +38,23 @@ Uint32 icon_flags(unsigned type) {
     }
 }
 
+using ShowMessageBoxFn = int (*)(const SDL_MessageBoxData*, int*);
+
+ShowMessageBoxFn load_show_message_box() {
+    static ShowMessageBoxFn fn = [] {
+        void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        return library ? reinterpret_cast<ShowMessageBoxFn>(dlsym(library, "SDL_ShowMessageBox")) : nullptr;
+    }();
+    return fn;
+}
+
 class SdlMessageBox : public MessageBoxBackend {
 public:
     int show(std::string_view title, std::string_view text, unsigned type) override {
         std::vector<ButtonSpec> specs = buttons_of(type);
         int fallback = default_button_result(type);
+        ShowMessageBoxFn show_message_box = load_show_message_box();
+        if (!show_message_box) return fallback;
         std::vector<SDL_MessageBoxButtonData> buttons;
         for (const ButtonSpec& b : specs) {
             Uint32 flags = 0;
@@ -51,7 +66,7 @@ public:
         SDL_MessageBoxData data{icon_flags(type), nullptr, title_text.c_str(), body.c_str(),
                                 static_cast<int>(buttons.size()), buttons.data(), nullptr};
         int chosen = 0;
-        if (SDL_ShowMessageBox(&data, &chosen) != 0 || chosen < 0) return fallback;
+        if (show_message_box(&data, &chosen) != 0 || chosen < 0) return fallback;
         return chosen;
     }
 };
