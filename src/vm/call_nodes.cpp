@@ -4,7 +4,7 @@
 #include "vm/app_record.h"
 #include "vm/call_support.h"
 #include "vm/node_handlers.h"
-#include "vm/owned_blocks.h"
+#include "core/owned_blocks.h"
 #include "vm/vm_hooks.h"
 
 namespace zal {
@@ -51,21 +51,8 @@ static void detach_result(Cell* c) {
                         : static_cast<long>(std::strlen(static_cast<char*>(c->data)) + 1);
         copy = arena::alloc(app->heap, static_cast<size_t>(size));
         if (copy) std::memcpy(copy, c->data, static_cast<size_t>(size));
-        if (copy && v && v->owned && !c->temp_blocks) {
-            OwnedBlock* blocks = copy_owned_chain(v->owned);
-            auto* base = static_cast<char*>(c->data);
-            for (OwnedBlock *old = v->owned, *fresh = blocks; old && fresh; old = old->next, fresh = fresh->next) {
-                auto* slot = static_cast<char*>(old->slot);
-                if (slot >= base && slot + 4 <= base + size) {
-                    fresh->slot = static_cast<char*>(copy) + (slot - base);
-                    uint32_t address = arena::address_of(fresh->block);
-                    std::memcpy(fresh->slot, &address, sizeof address);
-                } else {
-                    fresh->slot = nullptr;
-                }
-            }
-            c->temp_blocks = blocks;
-        }
+        if (copy && v && v->owned && !c->temp_blocks)
+            c->temp_blocks = owned_duplicate(v->owned, c->data, copy, static_cast<size_t>(size), app->heap);
     }
     if (copy) add_temporary(app, copy, level);
     c->data = copy;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include "platform/arena.h"
 #include "vm/machine.h"
-#include "vm/owned_blocks.h"
+#include "core/owned_blocks.h"
 
 namespace zal {
 
@@ -27,10 +27,7 @@ Cell* push_copy(const Cell* c) {
 }
 
 void drop_cell_blocks(Cell* c) {
-    if (c->temp_blocks) {
-        free_owned_chain(c->temp_blocks);
-        c->temp_blocks = nullptr;
-    }
+    if (c->temp_blocks) owned_free_all(c->temp_blocks);
 }
 
 // Save marks beyond the fixed array (deep recursion) live on the ordinary heap.
