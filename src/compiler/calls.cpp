@@ -209,6 +209,7 @@ int Processor::program_call(bool as_statement) {
 int Processor::method_call(const std::string& object, const Token* at_token, bool as_statement, size_t dot) {
     const Token* method = cur_;
     std::string method_name(method->view().substr(dot));   // ".NAME"
+    check_private_method(object, method_name.substr(1), method);
     advance();
     emit("__SAVESP2", method);
     bool offset_address = false;
@@ -221,6 +222,34 @@ int Processor::method_call(const std::string& object, const Token* at_token, boo
                        ");" + std::to_string(results);
     emit_marked(kMarkObjectCall, text, at_token);
     return results;
+}
+
+void Processor::note_object_class(const std::string& object, const std::string& cls) {
+    (in_proc_ ? local_object_classes_ : object_classes_)[object] = cls;
+}
+
+std::string Processor::class_of_object(const std::string& object) const {
+    if (object == "SELF$") return body_class_;
+    auto local = local_object_classes_.find(object);
+    if (local != local_object_classes_.end()) return local->second;
+    auto global = object_classes_.find(object);
+    return global == object_classes_.end() ? std::string() : global->second;
+}
+
+// A method written PRIVATE may be called on an object only from the code of
+// the class that defines it. Objects whose class is not known here (values
+// on the stack, untyped variables) are left to the run time.
+void Processor::check_private_method(const std::string& object, const std::string& method, const Token* at_token) {
+    std::string cls = class_of_object(object);
+    uint32_t ns = ns_override_ ? ns_next_ : ns_;
+    for (const ClassInfo* c = cls.empty() ? nullptr : tables_.find_class(cls); c;
+         c = c->parent.empty() ? nullptr : tables_.find_class(c->parent)) {
+        int found = tables_.procs.find_name(class_method_name(c->name, method), ns);
+        if (found < 0) continue;
+        if (tables_.procs[found].declared_private && body_class_ != c->name)
+            error("Cannot call a private proc or func outside it's class definition", at_token);
+        return;
+    }
 }
 
 }  // namespace zal

@@ -19,6 +19,8 @@ void Processor::open_body() {
     blocks_.clear();
     declared_.clear();
     first_op_done_ = false;
+    body_class_.clear();
+    local_object_classes_.clear();
 }
 
 void Processor::definition() {
@@ -104,6 +106,7 @@ void Processor::definition() {
     entry.variadic = variadic;
     entry.forward = forward;
     entry.private_member = owner != nullptr || is_private || (!name.empty() && name[0] == '_');
+    entry.declared_private = owner != nullptr && is_private;
     entry.ns = ns_;
     bool entry_point = params.empty() && !variadic && ((name == "MAIN" && !function) || (name == "WINMAIN" && function));
     entry.signature = entry_point ? name : make_signature(name, entry.param_count, function ? 1 : 0);
@@ -122,6 +125,7 @@ void Processor::definition() {
     if (forward) return;
 
     open_body();
+    if (owner) body_class_ = owner->name;
     for (const Token* p : params) {
         emit(p->view(), p);
         declared_.insert(p->hash);
@@ -167,6 +171,7 @@ void Processor::class_directive() {
     entry.ns = ns_;
     tables_.procs.add(entry);
     open_body();
+    body_class_ = name;
     class_init_open_ = true;
     declared_.insert(H_SELF);
     declared_.insert(H_OBJECTNAME);
@@ -183,6 +188,8 @@ void Processor::end_class(const Token* at_token) {
         emit("END", at_token);
         class_init_open_ = false;
         in_proc_ = false;
+        body_class_.clear();
+        local_object_classes_.clear();
     }
     emit("#ENDCLASS", at_token);
     advance();
@@ -205,6 +212,7 @@ void Processor::object_directive() {
     }
     const Token* object = cur_;
     advance();
+    note_object_class(std::string(object->view()), cls);
     emit("\"" + cls + "\"", class_token);
     emit(object->view(), object);
     emit("__class", directive);
@@ -246,6 +254,7 @@ int Processor::class_use(bool as_statement) {
     advance();
     if (as_statement && (!cur_ || at(";"))) {
         if (indexed) error("Cannot classtype array here", variable);
+        else note_object_class(std::string(variable->view()), cls);
         emit("__class2", class_token);
         return 0;
     }

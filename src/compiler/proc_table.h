@@ -17,7 +17,8 @@ struct ProcEntry {
     bool function = false;
     bool variadic = false;   // NPROC / NFUNC: arguments arrive in ARGS$
     bool forward = false;
-    bool private_member = false;
+    bool private_member = false;   // class member, or a name starting with "_"
+    bool declared_private = false; // written PRIVATE: callable only from its own class's code
     uint32_t ns = 0;
     Node* first_node = nullptr;   // filled by the node builder
 };

@@ -452,6 +452,8 @@ void Processor::end_of_block(const Token* k) {
         class_init_open_ = false;
         declared_.clear();
         first_op_done_ = false;
+        body_class_.clear();
+        local_object_classes_.clear();
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 #include "compiler/processor.h"
@@ -73,6 +74,10 @@ private:
     int argument_list(bool* passed_offset_address = nullptr);
     int kept_results(bool* given);
     bool is_callable(const Token* t) const;
+    // The class of an object variable, as far as the declarations seen so far tell; empty when unknown.
+    std::string class_of_object(const std::string& object) const;
+    void note_object_class(const std::string& object, const std::string& cls);
+    void check_private_method(const std::string& object, const std::string& method, const Token* at);
 
     // Definitions and classes (definitions.cpp).
     void definition();
@@ -101,6 +106,10 @@ private:
     const ClassInfo* class_ = nullptr;
     bool class_init_open_ = false;
     bool inherited_next_ = false;
+    std::string body_class_;          // the class whose code the current body is (initialiser or method)
+    // Class-typed variables (#OBJECT, CLASSNAME(var$);): upper-cased name -> class.
+    std::unordered_map<std::string, std::string> object_classes_;
+    std::unordered_map<std::string, std::string> local_object_classes_;   // of the current body
     uint32_t ns_ = 0;
     std::vector<uint32_t> ns_stack_;
     bool ns_override_ = false;

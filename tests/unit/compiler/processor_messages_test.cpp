@@ -72,7 +72,43 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"#CLASS C\n#ENDCLASS\nC(a$[1]);", "Cannot classtype array here at 'A$' (3,3)"},
         MessageCase{"#CLASS C\n#ENDCLASS\nC(1);", "Variable expected at '1' (3,3)"},
         MessageCase{"#CLASS C\n#ENDCLASS\nC a$;", "Expression expected at 'A$' (3,3)"},
-        MessageCase{"#CLASS C\n#ENDCLASS\nC(a$ ;", "Closing ) missing at ';' (3,6)"}));
+        MessageCase{"#CLASS C\n#ENDCLASS\nC(a$ ;", "Closing ) missing at ';' (3,6)"},
+        MessageCase{"#CLASS C\nPRIVATE PROC hide END;\n#ENDCLASS\n#OBJECT C o$;\no$.hide();",
+                    "Cannot call a private proc or func outside it's class definition at '.HIDE' (5,3)"}));
+
+// Where a private method may be called, and where the class of the object
+// is not known at compile time (left to the run time).
+TEST(PrivateMethods, CallsThatCompile) {
+    const char* const header =
+        "#CLASS C\nPRIVATE PROC hide END;\nPROC show END;\n#ENDCLASS\n"
+        "#CLASS D C\n#ENDCLASS\n#CLASS E\nPROC hide END;\n#ENDCLASS\n";
+    for (const char* body : {
+             "#OBJECT C o$; o$.show();",                                    // public
+             "#CLASS F\nPROC peek #OBJECT C o$; o$.show(); END;\n#ENDCLASS", // public from another class
+             "#OBJECT E o$; o$.hide();",                                    // another class's public method of that name
+             "x$.hide();",                                                  // class unknown here
+             "PROC C.inside SELF$.hide(); #OBJECT C o$; o$.hide(); END;",   // the class's own code
+             "#CLASS C\nPROC again SELF$.hide(); END;\n#ENDCLASS",
+             "PROC p C(r$); END; r$.hide();",                               // the typing ended with p's body
+         }) {
+        Compiled c;
+        c.compile(std::string(header) + body);
+        EXPECT_EQ(c.diag.errors, 0) << body << "\n" << c.diag.error_text;
+    }
+    for (const char* body : {
+             "C(r$); r$.hide();",                                           // typed by a declaration
+             "#OBJECT D o$; o$.hide();",                                    // inherited private method
+             "PROC p #OBJECT C o$; o$.hide(); END;",
+             "#CLASS F\nPROC peek #OBJECT C o$; o$.hide(); END;\n#ENDCLASS",
+             "#CLASS D\nPROC peek SELF$.hide(); END;\n#ENDCLASS",          // not even from a derived class
+         }) {
+        Compiled c;
+        c.compile(std::string(header) + body);
+        EXPECT_NE(c.diag.error_text.find("Cannot call a private proc or func outside it's class definition"),
+                  std::string::npos)
+            << body << "\n" << c.diag.error_text;
+    }
+}
 
 TEST(Warnings, UndeclaredVariableInsideAProcedure) {
     Compiled c;
