@@ -206,9 +206,7 @@ void bi_lmove(Node*) {
     if (from != to) {
         ListElement* target = list_at(list, to);
         ListElement* keep = e->next ? e->next : e->prev;   // any element that stays in the chain
-        if (e->prev) e->prev->next = e->next;
-        if (e->next) e->next->prev = e->prev;
-        e->prev = e->next = nullptr;
+        list_unlink(list, e);
         list->current = keep;
         if (from < to) list_link_after(list, target, e);
         else list_link_before(list, target, e);

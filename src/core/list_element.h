@@ -36,10 +36,13 @@ uint32_t element_checksum(ListElement* e);
 
 ListElement* list_head(const Var* list);
 ListElement* list_tail(const Var* list);
+int list_chain_length(const Var* list);
 // Allocates a zeroed element for this list's heap.
 ListElement* list_new_element(Var* list);
 void list_link_after(Var* list, ListElement* after, ListElement* e);    // after null: at head
 void list_link_before(Var* list, ListElement* before, ListElement* e);  // before null: at tail
+// Takes an element out of the chain (its links cleared); nothing is freed.
+void list_unlink(Var* list, ListElement* e);
 // Unlinks and frees an element and its owned data, moving iterations
 // that stand on it. Does not touch the list variable's cursor.
 void list_delete_element(Var* list, ListElement* e);

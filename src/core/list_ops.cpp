@@ -43,11 +43,7 @@ ListElement* list_append_text(Var* list, const char* text) {
     return list_append_value(list, const_cast<char*>(text), 0, 0, nullptr);
 }
 
-int list_count(const Var* list) {
-    int n = 0;
-    for (ListElement* e = list_head(list); e; e = e->next) ++n;
-    return n;
-}
+int list_count(const Var* list) { return list_chain_length(list); }
 
 int list_position(const Var* list, const ListElement* e) {
     int n = 0;

@@ -40,46 +40,89 @@ uint32_t element_checksum(ListElement* e) {
     return sum;
 }
 
+// The chain's ends and length are kept in the variable; a list without a
+// current element has no chain. A variable put on another's chain by hand
+// has no ends of its own and walks from its current element.
+static bool ends_known(const Var* list) {
+    return list->list_first && list->list_last && !list->list_first->prev && !list->list_last->next;
+}
+
 ListElement* list_head(const Var* list) {
     ListElement* e = list ? list->current : nullptr;
-    while (e && e->prev) e = e->prev;
+    if (!e) return nullptr;
+    if (ends_known(list)) return list->list_first;
+    while (e->prev) e = e->prev;
     return e;
 }
 
 ListElement* list_tail(const Var* list) {
     ListElement* e = list ? list->current : nullptr;
-    while (e && e->next) e = e->next;
+    if (!e) return nullptr;
+    if (ends_known(list)) return list->list_last;
+    while (e->next) e = e->next;
     return e;
+}
+
+int list_chain_length(const Var* list) {
+    if (!list || !list->current) return 0;
+    if (ends_known(list)) return static_cast<int>(list->list_length);
+    int n = 0;
+    for (ListElement* e = list_head(list); e; e = e->next) ++n;
+    return n;
 }
 
 ListElement* list_new_element(Var* list) {
     return static_cast<ListElement*>(arena::alloc(heap_for_var(list), sizeof(ListElement)));
 }
 
+static void start_chain(Var* list, ListElement* e) {
+    list->list_first = list->list_last = e;
+    list->list_length = 1;
+}
+
 void list_link_after(Var* list, ListElement* after, ListElement* e) {
     if (!after) {
         ListElement* head = list_head(list);
         e->next = head;
-        if (head) head->prev = e;
+        if (!head) return start_chain(list, e);
+        head->prev = e;
+        list->list_first = e;
+        ++list->list_length;
         return;
     }
     e->prev = after;
     e->next = after->next;
     if (after->next) after->next->prev = e;
     after->next = e;
+    if (list->list_last == after) list->list_last = e;
+    ++list->list_length;
 }
 
 void list_link_before(Var* list, ListElement* before, ListElement* e) {
     if (!before) {
         ListElement* tail = list_tail(list);
         e->prev = tail;
-        if (tail) tail->next = e;
+        if (!tail) return start_chain(list, e);
+        tail->next = e;
+        list->list_last = e;
+        ++list->list_length;
         return;
     }
     e->next = before;
     e->prev = before->prev;
     if (before->prev) before->prev->next = e;
     before->prev = e;
+    if (list->list_first == before) list->list_first = e;
+    ++list->list_length;
+}
+
+void list_unlink(Var* list, ListElement* e) {
+    if (list->list_first == e) list->list_first = e->next;
+    if (list->list_last == e) list->list_last = e->prev;
+    if (list->list_length) --list->list_length;
+    if (e->prev) e->prev->next = e->next;
+    if (e->next) e->next->prev = e->prev;
+    e->prev = e->next = nullptr;
 }
 
 static void free_descriptors(FieldDesc* d) {
@@ -117,9 +160,12 @@ void list_clear_current_value(Var* list) {
 }
 
 void list_delete_element(Var* list, ListElement* e) {
-    (void)list;
-    if (e->prev) e->prev->next = e->next;
-    if (e->next) e->next->prev = e->prev;
+    ListElement* prev = e->prev;
+    ListElement* next = e->next;
+    list_unlink(list, e);
+    // Loops standing on the element move on to its old neighbours.
+    e->prev = prev;
+    e->next = next;
     loop_states_element_deleted(e);
     element_free_value(e);
     arena::free(e);
@@ -128,6 +174,8 @@ void list_delete_element(Var* list, ListElement* e) {
 void list_free_chain(Var* list) {
     ListElement* e = list_head(list);
     list->current = list->pending = nullptr;
+    list->list_first = list->list_last = nullptr;
+    list->list_length = 0;
     while (e) {
         ListElement* next = e->next;
         if (next) next->prev = nullptr;   // already freed for loops that walk back

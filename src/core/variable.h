@@ -72,6 +72,9 @@ struct Var {
     uint32_t elem_count;
     ListElement* current;
     ListElement* pending;
+    ListElement* list_first;    // list: ends and length of the element chain, valid while current is set
+    ListElement* list_last;
+    uint32_t list_length;
     Var* alias;
     OwnedBlock* owned;
     Node* read_proc;        // procedure references: STARTPROC nodes

@@ -169,6 +169,73 @@ TEST_F(ListTest, ListCopiesAreIndependent) {
     EXPECT_EQ(contents(l), "a,b");
 }
 
+// The list keeps its chain's ends and length; after every kind of change
+// they must match a walk of the chain from the current element.
+TEST_F(ListTest, KeptEndsAndLengthFollowEveryChange) {
+    struct Case {
+        const char* name;
+        std::function<void(Var*)> change;
+        const char* expected;
+    };
+    auto del_at = [this](Var* l, double pos) {
+        call(bi_goto, {Arg::of(l), Arg::num(pos)});
+        call_marked(bi_del, {Arg::of(l)}, false);
+    };
+    const std::vector<Case> cases = {
+        {"delete head", [&](Var* l) { del_at(l, 0); }, "b,c,d"},
+        {"delete tail", [&](Var* l) { del_at(l, 3); }, "a,b,c"},
+        {"delete middle", [&](Var* l) { del_at(l, 2); }, "a,b,d"},
+        {"delete all one by one", [&](Var* l) { for (int i = 0; i < 4; ++i) del_at(l, 0); }, ""},
+        {"insert before head",
+         [&](Var* l) {
+             call(bi_goto, {Arg::of(l), Arg::num(0)});
+             call_marked(bi_ins, {Arg::of(l), Arg::str("x")}, false);
+         },
+         "x,a,b,c,d"},
+        {"insert into empty list",
+         [&](Var* l) {
+             for (int i = 0; i < 4; ++i) del_at(l, 0);
+             call_marked(bi_ins, {Arg::of(l), Arg::str("x")}, false);
+             call_marked(bi_add, {Arg::of(l), Arg::str("y")}, false);
+         },
+         "x,y"},
+        {"move head to tail", [&](Var* l) { call(bi_lmove, {Arg::of(l), Arg::num(0), Arg::num(3)}); }, "b,c,d,a"},
+        {"move tail to head", [&](Var* l) { call(bi_lmove, {Arg::of(l), Arg::num(3), Arg::num(0)}); }, "d,a,b,c"},
+        {"add the list to itself", [&](Var* l) { call_marked(bi_addlist, {Arg::of(l), Arg::of(l)}, false); },
+         "a,b,c,d,a,b,c,d"},
+        {"delete every match",
+         [&](Var* l) {
+             call_marked(bi_add, {Arg::of(l), Arg::str("a")}, false);
+             call(bi_delall, {Arg::of(l), Arg::str("a"), Arg::num(0), Arg::num(0), Arg::num(0), Arg::num(0)});
+         },
+         "b,c,d"},
+        {"reset", [&](Var* l) { call_marked(bi_list, {Arg::of(l)}, false); }, ""},
+        {"copy of the list",
+         [&](Var* l) {
+             Var* source = list_of("S$", {"p", "q"});
+             copy_list(l, source, false);
+         },
+         "p,q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Var* l = list_of("L$", {"a", "b", "c", "d"});
+        c.change(l);
+        EXPECT_EQ(contents(l), c.expected);
+        ListElement* head = l->current;
+        ListElement* tail = l->current;
+        int length = l->current ? 1 : 0;
+        for (; head && head->prev; head = head->prev) ++length;
+        for (; tail && tail->next; tail = tail->next) ++length;
+        EXPECT_EQ(list_head(l), head);
+        EXPECT_EQ(list_tail(l), tail);
+        EXPECT_EQ(list_count(l), length);
+        call_marked(bi_add, {Arg::of(l), Arg::str("z")}, false);   // appending still reaches the real tail
+        EXPECT_EQ(list_tail(l)->prev, tail);
+        EXPECT_EQ(list_count(l), length + 1);
+    }
+}
+
 // Runs a FOREACH node over a collection the way compiled code does and
 // records each value; on_pass may change the list inside the loop body.
 // The checksum skips zero bytes; it must still equal the defined sum over
