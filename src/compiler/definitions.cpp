@@ -196,6 +196,20 @@ void Processor::end_class(const Token* at_token) {
     class_ = nullptr;
 }
 
+void Processor::note_announced_classes() {
+    for (const Token* t = load_.tokens.first; t; t = t->next)
+        if (token_is(t, "#CLASS") && t->next) announced_classes_.insert(std::string(t->next->view()));
+}
+
+// Procedures and built-ins of the same name keep their calls.
+bool Processor::names_later_class(const Token* t) const {
+    if (!t || !announced_classes_.count(std::string(t->view()))) return false;
+    if (tables_.find_class(std::string(t->view()))) return false;
+    if (registry_lookup(t->hash) != kRegistryNotFound) return false;
+    std::string name(t->view());
+    return tables_.procs.find_name(name, 0) < 0 && tables_.procs.find_name(name, ns_override_ ? ns_next_ : ns_) < 0;
+}
+
 // #OBJECT class obj$(args): "CLASS", obj$, "__class", "__SAVESP2", the
 // arguments, obj$, "__classcreate".
 void Processor::object_directive() {
@@ -228,6 +242,7 @@ void Processor::object_directive() {
 int Processor::class_use(bool as_statement) {
     const Token* class_token = cur_;
     std::string cls(class_token->view());
+    if (!tables_.find_class(cls)) error("Class \"" + cls + "\" not defined", class_token);
     advance();
     if (!at("(")) {
         error("Expression expected", cur_ ? cur_ : class_token);

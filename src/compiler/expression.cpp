@@ -31,7 +31,7 @@ bool Processor::starts_expression(const Token* t) const {
     if ((c >= '0' && c <= '9') || c == '"' || c == '(' || c == '[' || c == '&' || c == '@' || c == '.') return true;
     if (is_one_of(t, {"-", "+", "++", "--", "~", "::"}) || t->hash == H_NOT || t->hash == H_DEFAULT) return true;
     if (is_typed(t)) return true;
-    if (tables_.find_class(std::string(t->view()))) return true;
+    if (tables_.find_class(std::string(t->view())) || names_later_class(t)) return true;
     return is_callable(t);
 }
 
@@ -161,7 +161,7 @@ int Processor::primary() {
         advance();
         return primary();
     }
-    if (tables_.find_class(std::string(t->view()))) return class_use(false);
+    if (tables_.find_class(std::string(t->view())) || names_later_class(t)) return class_use(false);
     if (is_callable(t)) return call(false);
     if (c == '.' && t->length > 1) {
         if (token_is(t->next, "(")) return method_call("STACK", t, expression_depth_ == 0);

@@ -23,6 +23,7 @@ void Processor::run() {
         std::string shown = "Processing (" + (file_ ? name_part(file_) : std::string()) + ")...";
         load_.progress(shown.c_str(), 0, 0);
     }
+    note_announced_classes();
     cur_ = load_.tokens.first;
     long index = 0;
     long total = static_cast<long>(load_.tokens.count);
@@ -104,7 +105,8 @@ bool Processor::statement_needs_end(const Token* first) const {
     if (is_word_in(first->hash, {H_IF, HI_ELSEIF, H_ELSE, H_REPEAT, H_WHILE, H_FOR, H_FOREACH, H_FOREACHREV,
                                  H_CASE, H_TRY, H_EXCEPT, H_FINALLY, HI_DEBUG}))
         return false;
-    if (token_is(first, "::") || is_definition_keyword(first) || tables_.find_class(std::string(first->view())))
+    if (token_is(first, "::") || is_definition_keyword(first) || tables_.find_class(std::string(first->view())) ||
+        names_later_class(first))
         return false;
     if (first->text[0] == '#') return false;
     return true;
@@ -162,7 +164,7 @@ void Processor::statement() {
             ns_override_ = true;
             advance();
         }
-    } else if (tables_.find_class(word)) {
+    } else if (tables_.find_class(word) || names_later_class(first)) {
         values = class_use(true);
     } else if (is_callable(first)) {
         values = call(true);

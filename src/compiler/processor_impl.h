@@ -85,6 +85,9 @@ private:
     void end_class(const Token* at);
     void object_directive();
     int class_use(bool as_statement);
+    // A class name of this load whose #CLASS comes later: used now, it is a class that is not defined yet.
+    bool names_later_class(const Token* t) const;
+    void note_announced_classes();
     void open_body();
 
     CompileLoad& load_;
@@ -109,6 +112,7 @@ private:
     std::string body_class_;          // the class whose code the current body is (initialiser or method)
     // Class-typed variables (#OBJECT, CLASSNAME(var$);): upper-cased name -> class.
     std::unordered_map<std::string, std::string> object_classes_;
+    std::unordered_set<std::string> announced_classes_;   // every "#CLASS name" of the load
     std::unordered_map<std::string, std::string> local_object_classes_;   // of the current body
     uint32_t ns_ = 0;
     std::vector<uint32_t> ns_stack_;

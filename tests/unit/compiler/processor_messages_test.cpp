@@ -73,8 +73,20 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"#CLASS C\n#ENDCLASS\nC(1);", "Variable expected at '1' (3,3)"},
         MessageCase{"#CLASS C\n#ENDCLASS\nC a$;", "Expression expected at 'A$' (3,3)"},
         MessageCase{"#CLASS C\n#ENDCLASS\nC(a$ ;", "Closing ) missing at ';' (3,6)"},
+        MessageCase{"C(a$);\n#CLASS C\n#ENDCLASS", "Class \"C\" not defined at 'C' (1,1)"},
+        MessageCase{"x$ = C(a$).m();\n#CLASS C\n#ENDCLASS", "Class \"C\" not defined at 'C' (1,6)"},
         MessageCase{"#CLASS C\nPRIVATE PROC hide END;\n#ENDCLASS\n#OBJECT C o$;\no$.hide();",
                     "Cannot call a private proc or func outside it's class definition at '.HIDE' (5,3)"}));
+
+// A name that is both a later class and a procedure or built-in stays a call.
+TEST(LaterClassNames, ProceduresAndBuiltinsKeepTheirCalls) {
+    Compiled c;
+    EXPECT_EQ(c.compile("PROC c(p$) END; c(a$); x$ = sin(1);\n#CLASS C\n#ENDCLASS\n#CLASS SIN\n#ENDCLASS"),
+              "E9:   C(1,0) P$ __ENDDECL FIRST_OP END FIRST_OP __SAVESP A$ E0:C(1,0) 0 __DROPFCTSTACK FB:X$ 1 SIN = "
+              "#CLASS <> C E9:   __CLASSCODE_C.__INIT(0,0) __ENDDECL END #ENDCLASS "
+              "#CLASS <> SIN E9:   __CLASSCODE_SIN.__INIT(0,0) __ENDDECL END #ENDCLASS");
+    EXPECT_EQ(c.diag.errors, 0) << c.diag.error_text;
+}
 
 // Where a private method may be called, and where the class of the object
 // is not known at compile time (left to the run time).
