@@ -26,8 +26,7 @@ static ListElement* add_element(Var* list, bool before_current, void* data, doub
     else list_link_before(list, nullptr, e);
     list->current = e;
     list->pending = nullptr;
-    element_set_copy(list, e, data, number, flags, source);
-    list_load(list);
+    element_set_copy(list, e, data, number, flags, source);   // loads the list, e being current
     return e;
 }
 

@@ -133,16 +133,23 @@ static void free_descriptors(FieldDesc* d) {
     }
 }
 
-// Frees what the element owns and leaves it without value.
-static void element_free_value(ListElement* e) {
+// Frees what the element owns; the record itself is left as it was.
+static void element_release_value(ListElement* e) {
     if (e->data && ((e->flags & VF_OWNS_DATA) || (e->flags & VF_OBJECT))) arena::free(e->data);
     owned_free_all(e->owned);
     free_descriptors(e->fields);
-    ListElement keep_links = *e;
+}
+
+// Frees what the element owns and leaves it without value.
+static void element_free_value(ListElement* e) {
+    element_release_value(e);
+    ListElement* prev = e->prev;
+    ListElement* next = e->next;
+    Node* iterator = e->iterator;
     std::memset(e, 0, sizeof(ListElement));
-    e->prev = keep_links.prev;
-    e->next = keep_links.next;
-    e->iterator = keep_links.iterator;
+    e->prev = prev;
+    e->next = next;
+    e->iterator = iterator;
 }
 
 void list_detach_fields(Var* list) {
@@ -180,7 +187,7 @@ void list_free_chain(Var* list) {
         ListElement* next = e->next;
         if (next) next->prev = nullptr;   // already freed for loops that walk back
         loop_states_element_deleted(e);
-        element_free_value(e);
+        element_release_value(e);
         arena::free(e);
         e = next;
     }
