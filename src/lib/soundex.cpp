@@ -2,7 +2,6 @@
 // is the code's length.
 #include "lib/soundex.h"
 
-#include <vector>
 
 #include "core/builtin_args.h"
 #include "lib/cell_text.h"
@@ -97,7 +96,7 @@ std::string soundex_code(std::string_view word, long length, bool census) {
 }
 
 void bi_soundex(Node*) {
-    std::vector<Cell> args = pop_args(4);
+    ArgCells args(4);
     CellText word(args[1]);
     std::string code = soundex_code(word.narrow(), cell_int(args[2]), cell_number(&args[3]) != 0);
     EditTarget out = edit_target(args[0]);

@@ -1,7 +1,6 @@
 // The in-place editors delete, insert, replace, change and strip. Each
 // changes a variable in the width of the text it holds (the other
 // arguments converted to that width) and leaves 0 as its result.
-#include <vector>
 
 #include "core/builtin_args.h"
 #include "lib/cell_text.h"
@@ -32,21 +31,21 @@ std::basic_string_view<Ch> same_width(CellText& text, std::basic_string_view<Ch>
 }  // namespace
 
 void bi_delete(Node*) {
-    std::vector<Cell> args = pop_args(3);
+    ArgCells args(3);
     int32_t pos = cell_int(args[1]);
     int32_t count = cell_int(args[2]);
     edit_variable(args[0], [&](auto s) { return textops::delete_range(s, pos, count); });
 }
 
 void bi_insert(Node*) {
-    std::vector<Cell> args = pop_args(3);
+    ArgCells args(3);
     CellText text(args[0]);
     int32_t pos = cell_int(args[2]);
     edit_variable(args[1], [&](auto s) { return textops::insert_at(s, same_width(text, s), pos); });
 }
 
 void bi_replace(Node*) {
-    std::vector<Cell> args = pop_args(3);
+    ArgCells args(3);
     CellText old_text(args[1]);
     CellText new_text(args[2]);
     edit_variable(args[0], [&](auto s) {
@@ -55,7 +54,7 @@ void bi_replace(Node*) {
 }
 
 void bi_change(Node*) {
-    std::vector<Cell> args = pop_args(4);
+    ArgCells args(4);
     int32_t pos = cell_int(args[1]);
     int32_t count = cell_int(args[2]);
     CellText new_text(args[3]);
@@ -66,7 +65,7 @@ void bi_change(Node*) {
 }
 
 void bi_strip(Node*) {
-    std::vector<Cell> args = pop_args(2);
+    ArgCells args(2);
     CellText chars(args[1]);
     edit_variable(args[0], [&](auto s) { return textops::strip_chars(s, same_width(chars, s)); });
 }

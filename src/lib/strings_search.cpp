@@ -1,7 +1,6 @@
 // length, mid, pos, rpos, cpos, npos. The searched text decides the width:
 // a wide s is searched with sub converted to wide, an 8-bit s with sub as
 // 8-bit text.
-#include <vector>
 
 #include "core/builtin_args.h"
 #include "lib/cell_text.h"
@@ -15,7 +14,7 @@ namespace {
 // sub, s[, start] popped; the search runs in the width of s.
 template <typename Search>
 void search(int argc, Search run) {
-    std::vector<Cell> args = pop_args(argc);
+    ArgCells args(argc);
     CellText sub(args[0]);
     CellText s(args[1]);
     int32_t start = argc > 2 ? cell_int(args[2]) : 0;
@@ -31,7 +30,7 @@ void bi_length(Node*) {
 }
 
 void bi_mid(Node*) {
-    std::vector<Cell> args = pop_args(3);
+    ArgCells args(3);
     CellText s(args[0]);
     int32_t start = cell_int(args[1]);
     int32_t count = cell_int(args[2]);

@@ -1,7 +1,6 @@
 // rtrim, ltrim, trim, lpad, rpad: 8-bit text (a number or wide text is
 // first turned into 8-bit text).
 #include <cstring>
-#include <vector>
 
 #include "core/builtin_args.h"
 #include "lib/cell_text.h"
@@ -44,7 +43,7 @@ char pad_character(const Cell& pad) {
 // s with n pad characters before it (or behind it). A pad character 0
 // would end the text, so it adds nothing.
 void pad(bool before) {
-    std::vector<Cell> args = pop_args(3);
+    ArgCells args(3);
     CellText text(args[0]);
     std::string_view s = text.narrow();
     char fill = pad_character(args[1]);
