@@ -61,7 +61,8 @@ void NodeBuilder::procedure_start(const Token* t, uint8_t mark) {
     start->aux = variadic ? 1 : 0;
     start->private_flag = entry.private_member ? 1 : 0;
 
-    int index = tables_.procs.find_signature(signature);
+    // The same signature may be defined once per namespace.
+    int index = tables_.procs.find_in_namespace(signature, ns_);
     if (index < 0) index = tables_.procs.add(entry);
     tables_.procs[static_cast<size_t>(index)].first_node = start;
     tables_.procs[static_cast<size_t>(index)].forward = false;
@@ -172,7 +173,9 @@ void NodeBuilder::native_declaration(const Token* t) {
 void NodeBuilder::resolve_calls() {
     for (auto& [call, at] : calls_) {
         if (call->target) continue;
-        int index = call->text ? tables_.procs.find_signature(call->text) : -1;
+        // As the processing pass found it: the call site's namespace or the default one.
+        int index = call->text ? tables_.procs.find_reachable(call->text, call->ns) : -1;
+        if (index < 0 && call->text) index = tables_.procs.find_signature(call->text);
         Node* start = index >= 0 ? tables_.procs[static_cast<size_t>(index)].first_node : nullptr;
         if (!start) {
             error(std::string("Cannot resolve [") + (call->text ? call->text : "") + "] address", at);

@@ -64,6 +64,24 @@ int ProcTable::find_call(const std::string& name, int args, int first_kind, int 
     return -1;
 }
 
+int ProcTable::find_in_namespace(const std::string& signature, uint32_t ns) const {
+    auto found = by_name_.find(signature.substr(0, signature.find('(')));
+    if (found == by_name_.end()) return -1;
+    for (auto it = found->second.rbegin(); it != found->second.rend(); ++it)
+        if (entries_[*it].signature == signature && entries_[*it].ns == ns) return *it;
+    return -1;
+}
+
+int ProcTable::find_reachable(const std::string& signature, uint32_t current_ns) const {
+    auto found = by_name_.find(signature.substr(0, signature.find('(')));
+    if (found == by_name_.end()) return -1;
+    for (auto it = found->second.rbegin(); it != found->second.rend(); ++it) {
+        const ProcEntry& e = entries_[*it];
+        if (e.signature == signature && (e.ns == 0 || e.ns == current_ns)) return *it;
+    }
+    return -1;
+}
+
 int ProcTable::find_name(const std::string& name, uint32_t current_ns) const {
     auto found = by_name_.find(name);
     if (found == by_name_.end()) return -1;

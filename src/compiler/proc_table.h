@@ -36,6 +36,10 @@ public:
     // Any entry of that name (address of a procedure); the latest wins.
     int find_name(const std::string& name, uint32_t current_ns) const;
     int find_signature(const std::string& signature) const;
+    // The latest entry of that signature defined in exactly that namespace.
+    int find_in_namespace(const std::string& signature, uint32_t ns) const;
+    // The latest entry of that signature reachable from current_ns (its own or the default namespace).
+    int find_reachable(const std::string& signature, uint32_t current_ns) const;
 
     const ProcEntry& operator[](size_t i) const { return entries_[i]; }
     ProcEntry& operator[](size_t i) { return entries_[i]; }
