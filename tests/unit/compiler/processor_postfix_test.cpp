@@ -105,7 +105,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "#CLASS <> A E9:   __CLASSCODE_A.__INIT(0,0) __ENDDECL END E9:   __CLASSCODE_A.F(0,0) __ENDDECL FIRST_OP END "
                     "#ENDCLASS #CLASS A B E9:   __CLASSCODE_B.__INIT(0,0) __ENDDECL __SAVESP E4:__CLASSCODE_A.__INIT(0,0) 0 __DROPFCTSTACK END "
                     "E9:   __CLASSCODE_B.G(0,0) __ENDDECL #INHERITED FIRST_OP __SAVESP E2:__CLASSCODE_A.F(0,0) 0 __DROPFCTSTACK END #ENDCLASS FIRST_OP \"B\" O$ __class2 "
-                    "FB:X$ \"B\" O$ __class3 ="}));
+                    "FB:X$ \"B\" O$ __class3 ="},
+        // A private method reached from a public one (on SELF), the object made by #OBJECT.
+        PostfixCase{"#CLASS Counter\nn$ = 0;\nPRIVATE PROC bump(d$) n$ += d$; END;\nPROC add(d$) bump(d$); END;\n"
+                    "#ENDCLASS\n#OBJECT Counter c$;\nc$.add(2);\n",
+                    "#CLASS <> COUNTER E9:   __CLASSCODE_COUNTER.__INIT(0,0) __ENDDECL FIRST_OP FB:N$ 0 = END "
+                    "E9:_  __CLASSCODE_COUNTER.BUMP(1,0) D$ __ENDDECL FIRST_OP F9:N$ D$ += END "
+                    "E9:   __CLASSCODE_COUNTER.ADD(1,0) D$ __ENDDECL FIRST_OP __SAVESP D$ E2:__CLASSCODE_COUNTER.BUMP(1,0) 0 "
+                    "__DROPFCTSTACK END #ENDCLASS \"COUNTER\" C$ __class __SAVESP2 C$ __classcreate FIRST_OP __SAVESP2 2 "
+                    "E5:C$.ADD(1,0);0"},
+        // One name in three namespaces: the call token carries the signature, the namespace marks stay around it.
+        PostfixCase{"PROC f END;\n#NAMESPACE geo\nPROC f END;\n#ENDNAMESPACE\n#NAMESPACE map\nPROC f END;\n"
+                    "PROC viamap f(); END;\n#ENDNAMESPACE\nPROC MAIN ::map viamap(); ::geo f(); f(); END;",
+                    "E9:   F(0,0) __ENDDECL FIRST_OP END #NAMESPACE GEO E9:   F(0,0) __ENDDECL FIRST_OP END #ENDNAMESPACE "
+                    "#NAMESPACE MAP E9:   F(0,0) __ENDDECL FIRST_OP END E9:   VIAMAP(0,0) __ENDDECL FIRST_OP __SAVESP E0:F(0,0) 0 "
+                    "__DROPFCTSTACK END #ENDNAMESPACE E9:   MAIN __ENDDECL FIRST_OP __SAVESP :: MAP E0:VIAMAP(0,0) 0 "
+                    "__DROPFCTSTACK __SAVESP :: GEO E0:F(0,0) 0 __DROPFCTSTACK __SAVESP E0:F(0,0) 0 __DROPFCTSTACK END"}));
 
 }  // namespace
 }  // namespace zal::test
