@@ -129,6 +129,7 @@ void Processor::definition() {
     for (const Token* p : params) {
         emit(p->view(), p);
         declared_.insert(p->hash);
+        local_object_classes_[std::string(p->view())].clear();
     }
     if (variadic) declared_.insert(H_ARGS);
     if (owner) {

@@ -342,6 +342,8 @@ void Processor::declaration() {
     while (!at_end()) {
         if (is_typed_variable(cur_)) {
             if (cur_->text[cur_->length - 1] == '$') declared_.insert(cur_->hash);
+            // A variable declared in a body is a new one: whatever class a shared one of that name has is not its own.
+            if (in_proc_) local_object_classes_[std::string(cur_->view())].clear();
             ++expression_depth_;
             expression();
             --expression_depth_;

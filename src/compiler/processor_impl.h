@@ -104,8 +104,8 @@ private:
     std::vector<BlockKind> blocks_;   // open blocks of the current body
     std::unordered_set<uint32_t> declared_;
     int expression_depth_ = 0;        // > 0 while a value is being compiled
-    int outputs_ = 1;
-    bool in_case_label_ = false;       // a colon there ends the label                 // outputs of the statement being compiled
+    int outputs_ = 1;                 // outputs of the statement being compiled
+    bool in_case_label_ = false;      // a colon there ends the label
     const ClassInfo* class_ = nullptr;
     bool class_init_open_ = false;
     bool inherited_next_ = false;

@@ -102,6 +102,7 @@ TEST(PrivateMethods, CallsThatCompile) {
              "PROC C.inside SELF$.hide(); #OBJECT C o$; o$.hide(); END;",   // the class's own code
              "#CLASS C\nPROC again SELF$.hide(); END;\n#ENDCLASS",
              "PROC p C(r$); END; r$.hide();",                               // the typing ended with p's body
+             "#OBJECT C o$; PROC p(o$) o$.hide(); END; PROC q LOCAL o$; o$.hide(); END;",   // other variables
          }) {
         Compiled c;
         c.compile(std::string(header) + body);
