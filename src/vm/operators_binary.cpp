@@ -8,9 +8,29 @@
 
 namespace zal {
 
+// The 8-bit text of an operand in place: its own bytes, or a number's
+// text written into buf (at least 352 bytes).
+static std::string_view narrow_operand(const Cell& c, char* buf) {
+    if (c.data) return static_cast<const char*>(c.data);
+    return {buf, static_cast<size_t>(number_to_text(c.number, buf))};
+}
+
+// Two 8-bit texts are joined straight into the result, one copy each.
 static void push_joined(const Cell& left, const Cell& right) {
-    if (cell_is_wide(left) || cell_is_wide(right)) push_new_wide(cell_wide_text(left) + cell_wide_text(right));
-    else push_new_text(cell_narrow_text(left) + cell_narrow_text(right));
+    if (cell_is_wide(left) || cell_is_wide(right)) {
+        push_new_wide(cell_wide_text(left) + cell_wide_text(right));
+        return;
+    }
+    char left_buf[352], right_buf[352];
+    std::string_view a = narrow_operand(left, left_buf), b = narrow_operand(right, right_buf);
+    char* joined = new_temp_text(a.size() + b.size());
+    if (!joined) {
+        push_number(0);
+        return;
+    }
+    std::memcpy(joined, a.data(), a.size());
+    std::memcpy(joined + a.size(), b.data(), b.size());
+    push_cell(0, joined, nullptr, nullptr, 0);
 }
 
 static void apply_add(const Cell& l, const Cell& r) {
