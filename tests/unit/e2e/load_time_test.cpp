@@ -3,26 +3,13 @@
 // figures are printed for the benchmark record, never asserted.
 #include <chrono>
 #include "loader_fixture.h"
+#include "generated_program.h"
 
 namespace zal::test {
 namespace {
 
 std::string generated_program(int functions) {
-    std::string s = "#define LIMIT 10\r\n";
-    for (int p = 0; p < functions; ++p) {
-        std::string n = std::to_string(p);
-        s += "FUNC f" + n + "(a$, b$)\r\n";
-        s += "  LOCAL i$, t$;\r\n";
-        s += "  t$ = 0;\r\n";
-        s += "  FOR (i$, 1, LIMIT)\r\n";
-        s += "    IF (i$ MOD 2 == 0 AND a$ <> b$) t$ += i$ * a$ - b$ / 2;\r\n";
-        s += "    ELSE t$ = t$ + (i$ * 3) + \"x\"; // comment\r\n";
-        s += "    END;\r\n";
-        s += "  END;\r\n";
-        s += "  RETURN t$" + (p > 0 ? " + f" + std::to_string(p - 1) + "(a$, b$)" : std::string()) + ";\r\n";
-        s += "END;\r\n";
-    }
-    return s + "PROC MAIN\r\n  LOADED% = 1;\r\nEND;\r\n";
+    return generated_functions(functions) + "PROC MAIN\r\n  LOADED% = 1;\r\nEND;\r\n";
 }
 
 double best_load_ms(const std::string& path, bool from_source, int runs) {
