@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Runs each benchmark in ZAL, Lua 5.4 and Python 3 and prints the times and
-# the ratios ZAL/Lua and ZAL/Python. Usage: bench/run.sh [path/to/zal]
+# Runs each benchmark in ZAL, Lua 5.4 and Python 3 and prints the best time
+# of RUNS runs (default 5) and the ratios ZAL/Lua and ZAL/Python.
+# Usage: bench/run.sh [path/to/zal]
 set -u
 cd "$(dirname "$0")"
 zal="${1:-../build/zal}"
 now() { date +%s.%N; }
-timed() {  # prints seconds taken by the command, or "-" when it failed
-    local t0 t1
-    t0=$(now)
-    if "$@" >/dev/null 2>&1; then t1=$(now); echo "$t1 - $t0" | bc -l; else echo "-"; fi
+runs="${RUNS:-5}"
+timed() {  # prints the best seconds of $runs runs, or "-" when a run failed
+    local t0 t1 t best="-"
+    for _ in $(seq "$runs"); do
+        t0=$(now)
+        "$@" >/dev/null 2>&1 || { echo "-"; return; }
+        t1=$(now)
+        t=$(echo "$t1 - $t0" | bc -l)
+        if [ "$best" = "-" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
+    done
+    echo "$best"
 }
 ratio() { if [ "$1" = "-" ] || [ "$2" = "-" ]; then echo "-"; else printf '%.2f' "$(echo "$1 / $2" | bc -l)"; fi; }
 printf '%-10s %9s %9s %9s %9s %9s\n' bench zal lua python zal/lua zal/py
