@@ -110,7 +110,6 @@ void ChainRewriter::number_block_text(Node* to, double number) {
     app_->code_size += static_cast<uint32_t>(std::strlen(block));
 }
 
-bool is_plain(const Node* n) { return n && !n->inner; }
 
 bool is_unreachable_by_jump(const Node* n) { return n && !n->jump_target; }
 

@@ -49,7 +49,7 @@ private:
     std::unordered_map<Node*, Node*> forwarded_;   // removed jump target -> its predecessor
 };
 
-bool is_plain(const Node* n);            // no prefix action
+inline bool is_plain(const Node* n) { return n && !n->inner; }   // no prefix action
 bool is_unreachable_by_jump(const Node* n);
 bool keeps_cache_in_target(const Node* n, const OptimizerRoutines& r);
 bool is_builtin(const Node* n, Handler h);
