@@ -90,7 +90,9 @@ const BuiltinRow assignment_rows[] = {
     {"__offset",     BK_OPERATOR,    0, 0, 0, 0},
     {"__offset1",    BK_OPERATOR,    0, 0, 0, 0},
     {"__set_push",   BK_OPERATOR,    0, 0, 0, 0},
-    {"import",       BK_OPERATOR,    0, 0, 0, 0},
+    // Called with its seven arguments like any built-in; without a count
+    // the compiler would refuse every call.
+    {"import",       BK_FIXED,       7, 0, 0, 0},
     {"__offsetvar",  BK_OPERATOR,    0, 0, 0, 0},
 };
 

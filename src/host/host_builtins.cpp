@@ -3,8 +3,11 @@
 
 namespace zal {
 
+void bi_import(Node*);
+
 const BuiltinBinding* host_builtin_bindings() {
     static const BuiltinBinding list[] = {
+        {"import", bi_import},
         {nullptr, nullptr},
     };
     return list;

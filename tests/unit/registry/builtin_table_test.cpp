@@ -99,7 +99,7 @@ TEST_F(Builtins, EntriesHaveTheFlagsOfTheirKind) {
         // operators
         {"=", true, 0, 0, 0, 0},
         {"__savesp", true, 0, 0, 0, 0},
-        {"import", true, 0, 0, 0, 0},
+        {"import", true, 7, 0, 0, 0},
         {"%", true, 0, 0, 0, 0},
         {"~", true, 0, 0, 0, 0},
         // variable-argument built-ins
