@@ -1,4 +1,4 @@
-// The routines of the string and character built-ins, by registry name.
+// The routines of the standard library built-ins, by registry name.
 #pragma once
 
 namespace zal {
@@ -55,5 +55,53 @@ void bi_evalstring(Node*);
 void bi_sprintf(Node*);
 void bi_printf(Node*);
 void bi_soundex(Node*);
+
+// Elementary functions.
+void bi_abs(Node*);
+void bi_chgsign(Node*);
+void bi_sqrt(Node*);
+void bi_exp(Node*);
+void bi_log(Node*);
+void bi_log10(Node*);
+void bi_pow(Node*);
+void bi_hypot(Node*);
+void bi_sin(Node*);
+void bi_cos(Node*);
+void bi_tan(Node*);
+void bi_asin(Node*);
+void bi_acos(Node*);
+void bi_atan(Node*);
+void bi_atan2(Node*);
+void bi_sinh(Node*);
+void bi_cosh(Node*);
+void bi_tanh(Node*);
+void bi_floor(Node*);
+void bi_ceil(Node*);
+// Rounding, numbers from text, clamping and wrapping.
+void bi_round(Node*);
+void bi_roundex(Node*);
+void bi_trunc(Node*);
+void bi_truncex(Node*);
+void bi_int(Node*);
+void bi_wrap(Node*);
+// Random numbers and the millisecond tick.
+void bi_rand(Node*);
+void bi_random(Node*);
+void bi_srand(Node*);
+void bi_randomset(Node*);
+void bi_tick(Node*);
+// Bit operations on 32-bit words.
+void bi_rotl(Node*);
+void bi_rotr(Node*);
+void bi_loword(Node*);
+void bi_hiword(Node*);
+void bi_lobyte(Node*);
+void bi_hibyte(Node*);
+void bi_lo(Node*);
+void bi_hi(Node*);
+void bi_makelong(Node*);
+void bi_makeword(Node*);
+void bi_makelcid(Node*);
+void bi_makelangid(Node*);
 
 }  // namespace zal
