@@ -57,13 +57,7 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 }  // namespace
 
 std::string listing_name(const Node* n) {
-    // Built-ins without a routine share one stand-in; the node names its own.
-    if (n->kind == NK_INTERNALCALL && (n->inner ? n->inner : n->handler) == builtin_not_available && n->text)
-        return n->text;
-    if (n->kind == NK_INTERNALCALL) {
-        const char* name = registry_name_of_handler(n->inner ? n->inner : n->handler);
-        return name ? name : node_kind_name(n->kind);
-    }
+    if (n->kind == NK_INTERNALCALL) return node_listing_name(n);
     if (n->kind == NK_API) return "CALLAPI";
     return node_kind_name(n->kind);
 }

@@ -175,7 +175,8 @@ RegistryEntry& registry_entry(int index) {
 }
 
 const char* registry_name_of_handler(Handler handler) {
-    if (handler == nullptr) return nullptr;
+    // The stand-in of built-ins without a routine names none of them.
+    if (handler == nullptr || handler == builtin_not_available) return nullptr;
     for (int i = 0; i < entry_count; ++i)
         if (entries[i].handler == handler) return entries[i].name;
     return nullptr;

@@ -155,6 +155,7 @@ const char* node_listing_name(const Node* node) {
     if (node->kind == NK_INTERNALCALL) {
         Handler own = node->inner ? node->inner : node->handler;
         if (const char* name = registry_name_of_handler(own)) return name;
+        if (node->text) return node->text;   // a built-in without its routine yet
     } else if (node->kind == NK_API) {
         int index = static_cast<int>(node->number);
         if (index >= 0 && index < registry_count() && registry_entry(index).name) return registry_entry(index).name;

@@ -8,6 +8,7 @@
 #include "platform/arena.h"
 #include "vm/app_record.h"
 #include "vm/machine.h"
+#include "vm/node_kinds.h"
 #include "vm/runtime_error.h"
 
 namespace zal {
@@ -67,7 +68,16 @@ TEST_F(NotAvailable, ReportsTheNameFromTheNodeTextAndStops) {
     push_number(7);
     std::string report = run(&node);
     EXPECT_NE(report.find("Built-in spritex is not available yet"), std::string::npos) << report;
+    EXPECT_NE(report.find("Opcode: spritex"), std::string::npos) << report;
     EXPECT_EQ(vm.stop, 1);
+}
+
+TEST_F(NotAvailable, TheStandInNamesNoBuiltIn) {
+    registry_register_fixed("first_missing", builtin_not_available, 0, 0);
+    EXPECT_EQ(registry_name_of_handler(builtin_not_available), nullptr);
+    char text[] = "SECOND_MISSING";
+    Node node = node_for(text, name_hash("SECOND_MISSING"));
+    EXPECT_STREQ(node_listing_name(&node), "SECOND_MISSING");
 }
 
 TEST_F(NotAvailable, FindsTheNameByHashWithoutText) {
