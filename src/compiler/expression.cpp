@@ -38,7 +38,7 @@ bool Processor::starts_expression(const Token* t) const {
 int Processor::expression() { return level_logic(); }
 
 int Processor::level_logic() {
-    int values = level_compare();
+    int values = left_level(0);
     if (cur_ && (cur_->hash == H_AND || cur_->hash == H_OR || cur_->hash == H_XOR)) {
         const Token* op = cur_;
         advance();
@@ -49,49 +49,31 @@ int Processor::level_logic() {
     return values;
 }
 
-int Processor::level_compare() {
-    int values = level_add();
-    while (is_one_of(cur_, {"<", "<=", "==", "<>", ">=", ">", "<<", ">>"}) ||
-           (cur_ && (cur_->hash == H_ASL || cur_->hash == H_ASR || cur_->hash == H_SHL || cur_->hash == H_SHR))) {
-        const Token* op = cur_;
-        advance();
-        level_add();
-        emit(op->view(), op);
-        values = 1;
-    }
-    return values;
+namespace {
+
+bool is_compare_op(const Token* t) {
+    return is_one_of(t, {"<", "<=", "==", "<>", ">=", ">", "<<", ">>"}) ||
+           (t && (t->hash == H_ASL || t->hash == H_ASR || t->hash == H_SHL || t->hash == H_SHR));
+}
+bool is_add_op(const Token* t) { return is_one_of(t, {"+", "-", "|", "^", "&"}); }
+bool is_multiply_op(const Token* t) { return token_is(t, "*") || (t && t->hash == H_MOD); }
+bool is_divide_op(const Token* t) {
+    return is_one_of(t, {"/", "%", "~"}) || (t && (t->hash == H_DIV || t->hash == H_NOT));
 }
 
-int Processor::level_add() {
-    int values = level_multiply();
-    while (is_one_of(cur_, {"+", "-", "|", "^", "&"})) {
-        const Token* op = cur_;
-        advance();
-        level_multiply();
-        emit(op->view(), op);
-        values = 1;
-    }
-    return values;
-}
+// The left-grouping levels, loosest first; '/' binds tighter than '*'.
+constexpr bool (*kLeftLevels[])(const Token*) = {is_compare_op, is_add_op, is_multiply_op, is_divide_op};
+constexpr size_t kLeftLevelCount = sizeof kLeftLevels / sizeof kLeftLevels[0];
 
-int Processor::level_multiply() {
-    int values = level_divide();
-    while (at("*") || (cur_ && cur_->hash == H_MOD)) {
-        const Token* op = cur_;
-        advance();
-        level_divide();
-        emit(op->view(), op);
-        values = 1;
-    }
-    return values;
-}
+}  // namespace
 
-int Processor::level_divide() {
-    int values = unary();
-    while (is_one_of(cur_, {"/", "%", "~"}) || (cur_ && (cur_->hash == H_DIV || cur_->hash == H_NOT))) {
+int Processor::left_level(size_t level) {
+    if (level == kLeftLevelCount) return unary();
+    int values = left_level(level + 1);
+    while (kLeftLevels[level](cur_)) {
         const Token* op = cur_;
         advance();
-        unary();
+        left_level(level + 1);
         emit(op->view(), op);
         values = 1;
     }

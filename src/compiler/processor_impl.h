@@ -49,10 +49,7 @@ private:
     // Expressions (expression.cpp); each returns the number of values left.
     int expression();
     int level_logic();
-    int level_compare();
-    int level_add();
-    int level_multiply();
-    int level_divide();
+    int left_level(size_t level);   // the left-grouping operator levels
     int unary();
     int primary();
     int variable_operand(bool address_wanted);
