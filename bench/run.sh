@@ -28,3 +28,7 @@ for f in lua/*.lua; do
     fmt() { [ "$1" = "-" ] && echo "-" || printf '%.3f' "$1"; }
     printf '%-10s %9s %9s %9s %9s %9s\n' "$name" "$(fmt "$z")" "$(fmt "$l")" "$(fmt "$p")" "$(ratio "$z" "$l")" "$(ratio "$z" "$p")"
 done
+# Load times of a 20,000-line program, when the benchmark program is built
+# beside the runtime (ninja -C build load_bench).
+load_bench="$(dirname "$zal")/load_bench"
+if [ -x "$load_bench" ]; then echo; "$load_bench"; fi

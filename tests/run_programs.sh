@@ -31,14 +31,19 @@ for src in "$dir"/*.zal; do
     for opt in "" "|NO"; do
         rm -rf "${work:?}"/*
         cp "$src" "$work/$name.zal"
-        actual=$(cd "$work" && ZAL_ROOT="$work/" ZAL_HEADLESS=1 "$zal" "$name.zal|RC$args$opt" 2>&1 | mask)
-        if [ "$actual" == "$(mask < "$expected")" ]; then
-            pass=$((pass + 1))
-        else
-            fail=$((fail + 1))
-            echo "FAIL: $name${opt:+ ($opt)}"
-            diff <(printf '%s\n' "$actual") <(mask < "$expected") | head -20
-        fi
+        for from in "|RC" ""; do
+            [ -z "$from" ] && [ ! -f "$work/$name.zac" ] && continue
+            want="$expected"
+            [ -z "$from" ] && [ -f "$dir/$name.zac.out" ] && want="$dir/$name.zac.out"
+            actual=$(cd "$work" && ZAL_ROOT="$work/" ZAL_HEADLESS=1 "$zal" "$name.zal$from$args$opt" 2>&1 | mask)
+            if [ "$actual" == "$(mask < "$want")" ]; then
+                pass=$((pass + 1))
+            else
+                fail=$((fail + 1))
+                echo "FAIL: $name${opt:+ ($opt)}${from:- (compiled file)}"
+                diff <(printf '%s\n' "$actual") <(mask < "$want") | head -20
+            fi
+        done
     done
 done
 echo "$pass passed, $fail failed"

@@ -47,27 +47,38 @@ BuildResult NodeBuilder::run(const TokenList& postfix) {
     if (!result_.first) return result_;
     result_.first->jump_target = 1;
 
-    long index = 0;
-    long total = static_cast<long>(postfix.count);
-    for (const Token* t = postfix.first; t; t = next_) {
-        next_ = t->next;
-        Node* number_push = number_push_;
-        number_push_ = nullptr;
-        bool namespace_override = ns_override_;   // "::" applies to one token only
-        token(t, number_push);
-        if (namespace_override) {
-            ns_override_ = false;
-            g_node_namespace = ns_;
-        }
-        if (options_.progress) options_.progress(nullptr, ++index, total);
-    }
+    walk(postfix.first, nullptr, static_cast<long>(postfix.count));
     add(NK_ENDPROC, nullptr, file_ ? file_ : "");
     report_open_blocks();
     resolve_calls();
     if (!result_.entry && !result_.has_procedures) result_.entry = result_.first;
     g_node_namespace = 0;
     if (options_.optimize) optimize_nodes(app_, file_, options_.embedded, options_.progress);
+    result_.files = files_;
     return result_;
+}
+
+// Builds the tokens from `from` up to (not including) `to`; total is the
+// token count the progress display measures against.
+void NodeBuilder::walk(const Token* from, const Token* to, long total) {
+    long index = 0;
+    for (const Token* t = from; t && t != to; t = next_) {
+        next_ = t->next;
+        ++index;
+        if (options_.defer_bodies && defer_body(t)) {
+            index += skipped_;
+        } else {
+            Node* number_push = number_push_;
+            number_push_ = nullptr;
+            bool namespace_override = ns_override_;   // "::" applies to one token only
+            token(t, number_push);
+            if (namespace_override) {
+                ns_override_ = false;
+                g_node_namespace = ns_;
+            }
+        }
+        if (options_.progress) options_.progress(nullptr, index, total);
+    }
 }
 
 uint32_t NodeBuilder::source_ref(const Token* at) {
@@ -131,24 +142,6 @@ void NodeBuilder::point_at_tail(Node* jump) {
     if (jump->target) jump->target->jump_target = 1;
 }
 
-static bool has_lower_case(std::string_view text) {
-    for (char c : text)
-        if (c >= 'a' && c <= 'z') return true;
-    return false;
-}
-
-static bool is_number_text(const Token* t) {
-    char c = t->text[0];
-    if (c >= '0' && c <= '9') return true;
-    return (c == '-' || c == '.') && t->length > 1 && t->text[1] >= '0' && t->text[1] <= '9';
-}
-
-static bool is_variable_text(const Token* t) {
-    if (t->length < 2) return false;
-    char last = t->text[t->length - 1];
-    return (last == '$' || last == '%') && t->text[0] != '&';
-}
-
 void NodeBuilder::token(const Token* t, Node* number_push) {
     if (t->length == 0) return;
     uint8_t first = static_cast<uint8_t>(t->text[0]);
@@ -191,12 +184,8 @@ void NodeBuilder::token(const Token* t, Node* number_push) {
     // Words. The processing pass and the compiled-file reader give them
     // upper-cased, so the token's own text and hash serve unless a
     // lower-case letter says otherwise.
-    Word word{t->text, t->hash};
     std::string upper;
-    if (has_lower_case(t->view())) {
-        upper = upper_ascii(t->view());
-        word = Word{upper.c_str(), name_hash(upper)};
-    }
+    Word word = word_of(t, upper);
     if (operand(t, word)) return;
     if (word.text[0] == '#' && directive(t, word.text)) return;
     if (structure(t, word.hash)) return;

@@ -83,6 +83,7 @@ void NodeBuilder::procedure_start(const Token* t, uint8_t mark) {
     }
 
     open(OpenBlock::Proc, t);
+    targets_.clear();   // a body starts with nothing to assign to
     proc_signature_ = signature;
     in_parameters_ = true;
     parameters_.clear();

@@ -6,6 +6,8 @@
 #include <vector>
 #include "compiler/node_builder.h"
 #include "host/keyword_hashes.h"
+#include "host/registry.h"
+#include "platform/text.h"
 
 namespace zal {
 
@@ -65,6 +67,7 @@ private:
     void point_at_tail(Node* jump);   // jump continues after the current last node
 
     // Tokens.
+    void walk(const Token* from, const Token* to, long total);
     void token(const Token* t, Node* number_push);
     bool operand(const Token* t, const Word& word);
     bool directive(const Token* t, std::string_view upper);
@@ -109,6 +112,15 @@ private:
     void native_declaration(const Token* t);
     void resolve_calls();
 
+    // Bodies left for their first call (node_builder_defer.cpp).
+    bool defer_body(const Token* t);
+    const Token* deferrable_body_end(const Token* start);
+public:
+    void build_body(const DeferredBody& body);
+    void use_files(const std::vector<const char*>& files) { files_ = files; }
+    const std::vector<const char*>& files() const { return files_; }
+private:
+
     const char* file_;
     App* app_;
     ProgramTables& tables_;
@@ -136,10 +148,40 @@ private:
     const Token* next_ = nullptr;          // the token to build after the current one
     std::vector<std::pair<Node*, const Token*>> calls_;        // CALL / SELFCALL to resolve
     std::vector<std::pair<Node*, const Token*>> addresses_;    // PUSHPROCADDR to resolve
+    long skipped_ = 0;                     // tokens the last deferred body passed over
     std::vector<const char*> files_;                           // source file references
     const char* last_file_ = nullptr;                          // source_ref's last answer
     uint32_t last_file_ref_ = 0;
 };
+
+// Token classes of the builder's walk.
+inline bool has_lower_case(std::string_view text) {
+    for (char c : text)
+        if (c >= 'a' && c <= 'z') return true;
+    return false;
+}
+
+inline bool is_number_text(const Token* t) {
+    char c = t->text[0];
+    if (c >= '0' && c <= '9') return true;
+    return (c == '-' || c == '.') && t->length > 1 && t->text[1] >= '0' && t->text[1] <= '9';
+}
+
+inline bool is_variable_text(const Token* t) {
+    if (t->length < 2) return false;
+    char last = t->text[t->length - 1];
+    return (last == '$' || last == '%') && t->text[0] != '&';
+}
+
+// The word's upper-cased text and hash. The processing pass and the
+// compiled-file reader give words upper-cased, so the token's own text and
+// hash serve unless a lower-case letter says otherwise; `upper` keeps the
+// copy alive.
+inline Word word_of(const Token* t, std::string& upper) {
+    if (!has_lower_case(t->view())) return Word{t->text, t->hash};
+    upper = upper_ascii(t->view());
+    return Word{upper.c_str(), name_hash(upper)};
+}
 
 // Handlers the builder looks up by registry name; null when not registered.
 Handler registry_handler(const char* name);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compiler/debug_log.h"
+#include "compiler/deferred_build.h"
 #include "compiler/defines.h"
 #include "compiler/node_builder.h"
 #include "compiler/source_files.h"
@@ -226,9 +227,11 @@ App* load_program(const char* path_arg, const char* source, bool compile_only, i
         options.diag = &diag;
         options.optimize = g_settings.optimizer;
         options.embedded = embedded;
+        options.defer_bodies = tokens.from_compiled && !compile_only;
         if (!embedded) options.progress = report_progress;
         const char* file = path_arg != nullptr ? load.intern_file(path) : nullptr;
         built = build_program(file, app, load.tokens, tables, options);
+        keep_deferred_bodies(app, load, tables, file, options, built);
         vm.app = saved.app;
         if (top && built.entry == nullptr) load.report("No main entry point defined", nullptr, file);
     }

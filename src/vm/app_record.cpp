@@ -6,6 +6,7 @@
 #include "vm/app_record.h"
 #include "vm/eval_scopes.h"
 #include "vm/node_chain.h"
+#include "vm/vm_hooks.h"
 
 namespace zal {
 
@@ -98,6 +99,7 @@ static void unlink_app(App* app) {
 // A nested image gives back, block by block, what it took from its
 // parent's heap; the parent's stack and global list stay.
 static void release_nested(App* app) {
+    if (app->deferred_build && g_vm_hooks.release_deferred_build) g_vm_hooks.release_deferred_build(app);
     free_temporaries(app, 0);
     for (RecycledScope* r = app->recycled; r;) {
         RecycledScope* next = r->next;
@@ -124,6 +126,7 @@ static void release_nested(App* app) {
 void release_app_now(App* app) {
     if (vm.exiting_app == app) vm.exiting_app = nullptr;
     if (app->shares_parent) return release_nested(app);
+    if (app->deferred_build && g_vm_hooks.release_deferred_build) g_vm_hooks.release_deferred_build(app);
     forget_eval_scopes_in(app->heap);
     // Images nested in this one live in its heap: they go with it.
     for (App* a = vm.apps; a;) {

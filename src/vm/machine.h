@@ -54,6 +54,7 @@ struct Node {
     Handler handler;
     Handler inner;                // own routine of a node with a prefix action
     uint8_t jump_target;
+    uint8_t deferred_body;        // STARTPROC: body built on the first call
     Node* target;
     Var* cached_var;
     Var* cached_scope;
@@ -170,6 +171,8 @@ struct App {
     // Made by app_create_nested: heap, stack and global list are the
     // parent's, and freeing the image leaves them to the parent.
     uint8_t shares_parent;
+    // Procedure bodies still to be built (compiler-owned), or null.
+    void* deferred_build;
 };
 
 constexpr int kMaxTryDepth = 1024;

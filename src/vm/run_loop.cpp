@@ -8,6 +8,7 @@
 #include "vm/app_record.h"
 #include "vm/fault_guard.h"
 #include "vm/runtime_error.h"
+#include "vm/vm_hooks.h"
 
 namespace zal {
 
@@ -193,6 +194,10 @@ Var* run_procedure(App* app, Node* start, Var* scope) {
     }
     vm.proc_name = start->text;
 
+    // A body left for its first call is built now (once, under a lock).
+    if (__builtin_expect(__atomic_load_n(&start->deferred_body, __ATOMIC_ACQUIRE), 0) &&
+        g_vm_hooks.build_deferred_body)
+        g_vm_hooks.build_deferred_body(start);
     Node* first = start->next;
     if (vm.start_skip == 1) {
         for (int i = 0; i < 4 && first; ++i) first = first->next;

@@ -42,6 +42,8 @@ VmHooks g_vm_hooks = {
     nullptr,             // shut_down
     nullptr,             // debugger_stop
     false,               // debugger_attached
+    nullptr,             // build_deferred_body
+    nullptr,             // release_deferred_build
     nullptr,             // source_file_name
 };
 

@@ -41,6 +41,10 @@ struct VmHooks {
     // Debugger attached: stop at a runtime error of this node.
     void (*debugger_stop)(Node* node);
     bool debugger_attached;
+    // Builds the body of a STARTPROC whose deferred_body is set.
+    void (*build_deferred_body)(Node* start);
+    // Drops an application's bodies still to be built.
+    void (*release_deferred_build)(App* app);
     // File name of a node's source file reference, or null.
     const char* (*source_file_name)(App* app, uint32_t source_file);
 };

@@ -39,6 +39,8 @@ struct Build : TestLoad {
     ProgramTables tables;
     App* app = nullptr;
     BuildResult result;
+    BuildOptions options;
+    bool defer = false;   // leave procedure bodies for their first call
 
     Build() { setup_machine(); }
     ~Build() {
@@ -56,9 +58,9 @@ struct Build : TestLoad {
             link_program(*load.heap, load.tokens, "t.zal", link);
         }
         app = app_create("T", "\\", 0);
-        BuildOptions options;
         options.diag = &diag;
         options.optimize = optimize;
+        options.defer_bodies = defer;
         vm.app = app;
         result = build_program("t.zal", app, load.tokens, tables, options);
         vm.app = nullptr;
