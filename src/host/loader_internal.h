@@ -34,6 +34,9 @@ void end_progress_display();
 // Tenth of the bar: 1 + the whole part of 10 * position / total, 0 without
 // a total.
 int progress_tenth(long position, long total);
+// The first position whose tenth is above `tenth` (the next redraw), or
+// LONG_MAX when none is.
+long first_position_above(int tenth, long total);
 
 // Calls a procedure of app with number or text arguments. True when it left
 // a result, whose truth goes to *result_true.

@@ -68,19 +68,16 @@ void end_progress_display() {
     }
 }
 
-namespace {
-
 // The first position whose tenth is above `tenth`, or LONG_MAX.
 long first_position_above(int tenth, long total) {
     if (total <= 0 || tenth > 10) return LONG_MAX;
-    long position = static_cast<long>(static_cast<double>(tenth - 1) * static_cast<double>(total) / 10.0);
+    // The tenth of p is 1 + 10p/total: it first exceeds `tenth` near tenth*total/10.
+    long position = static_cast<long>(static_cast<double>(tenth) * static_cast<double>(total) / 10.0);
     if (position < 0) position = 0;
     while (progress_tenth(position, total) <= tenth) ++position;
     while (position > 0 && progress_tenth(position - 1, total) > tenth) --position;
     return position;
 }
-
-}  // namespace
 
 // Called for every token and node of a load: the common case (no text, a
 // position that does not lengthen the bar, no LOAD program) returns at once.
