@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include "compiler/zac_format.h"
 
 namespace zal {
@@ -17,14 +19,21 @@ std::string zac_key() {
 }
 
 namespace {
+// The stream is the key's bytes, then a zero byte, over and over; each
+// byte is added (unscramble) or subtracted (scramble). A block of whole
+// periods lets the inner loop run without a branch per byte.
 void apply_key_stream(std::string& bytes, std::string_view key, int direction) {
     if (key.empty()) return;
-    const size_t period = key.size() + 1;   // the key's bytes, then a zero byte
-    size_t k = 0;
-    for (char& c : bytes) {
-        unsigned char stream = k < key.size() ? static_cast<unsigned char>(key[k]) : 0;
-        c = static_cast<char>(static_cast<unsigned char>(c) + direction * stream);
-        if (++k == period) k = 0;
+    std::vector<unsigned char> block;
+    while (block.size() < 4096) {
+        for (char k : key) block.push_back(static_cast<unsigned char>(direction * static_cast<unsigned char>(k)));
+        block.push_back(0);
+    }
+    auto* p = reinterpret_cast<unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    for (size_t at = 0; at < n; at += block.size()) {
+        const size_t length = std::min(block.size(), n - at);
+        for (size_t i = 0; i < length; ++i) p[at + i] = static_cast<unsigned char>(p[at + i] + block[i]);
     }
 }
 }  // namespace

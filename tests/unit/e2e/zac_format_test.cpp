@@ -90,6 +90,18 @@ TEST_F(ZacFormat, KeyStreamIsKeyThenZeroAndInverts) {
     EXPECT_EQ(bytes, expected);
     zac_unscramble(bytes, "AB");
     EXPECT_EQ(bytes, original);
+
+    // Long enough to cross the blocks the stream is applied in.
+    std::string long_bytes(10007, '\0');
+    for (size_t i = 0; i < long_bytes.size(); ++i) long_bytes[i] = static_cast<char>(i * 7);
+    std::string scrambled = long_bytes;
+    zac_scramble(scrambled, "key");
+    for (size_t i = 0; i < long_bytes.size(); ++i) {
+        unsigned char k = "key"[i % 4];   // the key, then its zero byte
+        ASSERT_EQ(static_cast<unsigned char>(scrambled[i]), static_cast<unsigned char>(long_bytes[i] - k)) << i;
+    }
+    zac_unscramble(scrambled, "key");
+    EXPECT_EQ(scrambled, long_bytes);
 }
 
 TEST_F(ZacFormat, KeyIsASettingWithADefault) {
