@@ -27,6 +27,15 @@ out=$(ZAL_ROOT="$tmp" "$zal" "$tmp/missing.zal" 2>&1); rc=$?
 # No program and no MAIN.ZAL: nothing runs.
 out=$(cd "$tmp" && ZAL_ROOT="$tmp" "$zal" 2>&1); rc=$?
 [ $rc -eq 0 ] && [ -z "$out" ]; check "no MAIN.ZAL is skipped silently" $?
+
+# Option M writes a carrier: a copy of the runtime with the compiled program
+# behind the marker, which runs that program wherever it is started from.
+printf 'FUNC TWICE(x$) RETURN x$ * 2; END;\nPROC MAIN\n  showmessage("carried ", TWICE(21));\nEND;\n' > "$tmp/Prog.zal"
+(cd "$tmp" && ZAL_ROOT="$tmp/" ZAL_HEADLESS=1 "$zal" "Prog.zal|M" >/dev/null 2>&1)
+[ -x "$tmp/Prog.exe" ] && [ ! -f "$tmp/Prog.zac" ]; check "M writes Prog.exe and no compiled file" $?
+mkdir "$tmp/elsewhere" && mv "$tmp/Prog.exe" "$tmp/elsewhere/"
+out=$(cd "$tmp/elsewhere" && ZAL_HEADLESS=1 ./Prog.exe 2>&1)
+[ "$out" = "[Message] carried 42" ]; check "the carrier runs its program" $?
 rm -rf "$tmp"
 
 echo "$pass passed, $fail failed"

@@ -101,15 +101,17 @@ void run_startup_programs(const std::string& file_name, ProgramRunner& runner) {
 
 bool find_embedded_program() {
     std::string self = executable_path();
-    std::string image;
-    if (self.empty() || !read_whole_file(self, image)) return false;
+    if (self.empty()) return false;
+    // The runtime itself is searched in chunks; only a carrier is read whole.
     const std::string& marker = carrier_marker();
-    size_t at = image.find(marker);
-    if (at == std::string::npos) return false;
+    long long at = find_in_file(self, marker);
+    std::string image;
+    if (at < 0 || !read_whole_file(self, image) || image.size() < static_cast<size_t>(at) + marker.size())
+        return false;
+    std::string program = image.substr(static_cast<size_t>(at) + marker.size());
     g_embedded_path = self;
-    g_embedded_size = image.size() - at - marker.size();
-    image.push_back('\0');
-    load_program(nullptr, image.data() + at + marker.size(), false, 0);
+    g_embedded_size = program.size();
+    load_program(nullptr, program.c_str(), false, 0);
     g_embedded_path.clear();
     g_embedded_size = 0;
     return true;

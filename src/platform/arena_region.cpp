@@ -48,11 +48,9 @@ bool reserve_region() {
         Region& r = g_region;
         r.base = base;
         r.segment_count = static_cast<uint32_t>(bytes >> kSegmentShift);
-        for (uint32_t i = 0; i < r.segment_count; ++i) {
-            r.segments[i].clean = true;
-            r.segments[i].span_prev = r.segments[i].span_next = kNoSegment;
-            r.free_bits[i / 64] |= uint64_t(1) << (i % 64);
-        }
+        // Segment records are filled as their memory is committed, so the
+        // table costs pages only for the part of the region in use.
+        for (uint32_t i = 0; i < r.segment_count; ++i) r.free_bits[i / 64] |= uint64_t(1) << (i % 64);
         static Heap process;
         process.alive = true;
         process.is_process = true;
@@ -91,6 +89,10 @@ bool commit_through(uint32_t end) {
     uint32_t target = std::min(r.segment_count, (end + kCommitStepSegments - 1) / kCommitStepSegments * kCommitStepSegments);
     if (mprotect(segment_address(r.committed), size_t(target - r.committed) << kSegmentShift, PROT_READ | PROT_WRITE) != 0)
         return false;
+    for (uint32_t i = r.committed; i < target; ++i) {
+        r.segments[i].clean = true;
+        r.segments[i].span_prev = r.segments[i].span_next = kNoSegment;
+    }
     r.committed = target;
     return true;
 }

@@ -1,9 +1,12 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cerrno>
 
 namespace zal {
@@ -25,19 +28,54 @@ bool write_all(int fd, std::string_view data) {
 bool read_whole_file(const std::string& path, std::string& contents) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    std::string data;
-    char buf[65536];
+    // Read straight into a buffer of the file's size; a file that grows
+    // meanwhile is read on to its end.
+    struct stat st;
+    size_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    std::string data(expected + 1, '\0');
+    size_t used = 0;
     bool ok = true;
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (used == data.size()) data.resize(data.size() * 2 + 65536);
+        ssize_t n = ::read(fd, data.data() + used, data.size() - used);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) ok = false;
         if (n <= 0) break;
-        data.append(buf, static_cast<size_t>(n));
+        used += static_cast<size_t>(n);
     }
     ::close(fd);
-    if (ok) contents = std::move(data);
-    return ok;
+    if (!ok) return false;
+    data.resize(used);
+    contents = std::move(data);
+    return true;
+}
+
+long long find_in_file(const std::string& path, std::string_view needle) {
+    if (needle.empty()) return 0;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    // Chunks overlap by the needle's length less one, so a match across a
+    // chunk boundary is seen whole.
+    std::string buffer(65536 + needle.size(), '\0');
+    size_t kept = 0;
+    long long kept_from = 0;   // file offset of buffer[0]
+    long long found = -1;
+    for (;;) {
+        ssize_t n = ::read(fd, buffer.data() + kept, buffer.size() - kept);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        size_t filled = kept + static_cast<size_t>(n);
+        size_t at = std::string_view(buffer.data(), filled).find(needle);
+        if (at != std::string_view::npos) {
+            found = kept_from + static_cast<long long>(at);
+            break;
+        }
+        kept = std::min(filled, needle.size() - 1);
+        std::memmove(buffer.data(), buffer.data() + filled - kept, kept);
+        kept_from += static_cast<long long>(filled - kept);
+    }
+    ::close(fd);
+    return found;
 }
 
 bool write_file_atomic(const std::string& path, std::string_view contents, mode_t mode) {

@@ -9,6 +9,11 @@
 namespace zal {
 
 bool read_whole_file(const std::string& path, std::string& contents);
+
+// Offset of the first occurrence of needle in the file, -1 when there is
+// none or the file cannot be read. Reads in chunks: nothing is kept whole.
+long long find_in_file(const std::string& path, std::string_view needle);
+
 // Writes a temporary file beside the target and renames it over the target,
 // so readers see the old or the new contents, never a mix. The new file
 // gets `mode` (less the umask).

@@ -88,6 +88,37 @@ TEST(Files, WholeFileRoundTripAndAtomicReplace) {
     EXPECT_FALSE(read_whole_file(temp / "missing", read));
     EXPECT_EQ(read, "new");  // untouched on failure
     EXPECT_FALSE(write_file_atomic(temp / "no/such/folder/file", "x"));
+
+    // Files larger than one read, and empty ones.
+    std::string large(300001, 'x');
+    for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i % 251);
+    ASSERT_TRUE(write_file_atomic(path, large));
+    ASSERT_TRUE(read_whole_file(path, read));
+    EXPECT_EQ(read, large);
+    ASSERT_TRUE(write_file_atomic(path, ""));
+    ASSERT_TRUE(read_whole_file(path, read));
+    EXPECT_EQ(read, "");
+}
+
+// The search reads in chunks of 64 KiB: a needle across a chunk boundary,
+// at the very start or end, twice, or not at all.
+TEST(Files, FindInFileSeesTheFirstOccurrenceAcrossChunks) {
+    TempFolder temp;
+    std::string path = temp / "image.bin";
+    const std::string needle = "MARKERMARKER";
+    struct Case {
+        long long at;
+        long long expected;
+    };
+    for (Case c : {Case{0, 0}, Case{65536 - 5, 65536 - 5}, Case{65536 * 3 - 11, 65536 * 3 - 11},
+                   Case{200000 - 12, 200000 - 12}, Case{-1, -1}}) {
+        std::string image(200000, '.');
+        if (c.at >= 0) image.replace(static_cast<size_t>(c.at), needle.size(), needle);
+        if (c.at >= 0 && c.at + 40 < 200000 - 12) image.replace(200000 - 12, needle.size(), needle);
+        ASSERT_TRUE(write_file_atomic(path, image));
+        EXPECT_EQ(find_in_file(path, needle), c.expected) << c.at;
+    }
+    EXPECT_EQ(find_in_file(temp / "missing", needle), -1);
 }
 
 }  // namespace
