@@ -129,8 +129,9 @@ void op_intdiv(Node*) {
 
 void op_mod(Node*) {
     integer_binary<0>([](double a, double b) {
-        int64_t d = int32_of(b);
-        return d == 0 ? 0.0 : static_cast<double>(static_cast<int64_t>(int32_of(a)) % d);
+        // 32-bit division is the quicker one; x % -1 is 0 (and would trap for the smallest x).
+        int32_t d = int32_of(b);
+        return d == 0 || d == -1 ? 0.0 : static_cast<double>(int32_of(a) % d);
     });
 }
 

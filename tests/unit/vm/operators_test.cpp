@@ -83,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"division by zero", op_intdiv, 5.0, 0.0, {0.0}},
         OpCase{"remainder keeps the left sign", op_mod, -7.0, 2.0, {-1.0}},
         OpCase{"remainder by zero", op_mod, 5.0, 0.0, {0.0}},
+        OpCase{"remainder of the smallest integer by -1", op_mod, -2147483648.0, -1.0, {0.0}},
+        OpCase{"remainder beyond 32 bits saturates", op_mod, 5e10, 7.0, {1.0}},
         OpCase{"shift left past 32 bits", op_shl, 1.0, 40.0, {1099511627776.0}},
         OpCase{"arithmetic shift right", op_shr, -8.0, 1.0, {-4.0}},
         OpCase{"shift by 64", op_shl, 1.0, 64.0, {0.0}},
