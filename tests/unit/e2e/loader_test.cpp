@@ -168,6 +168,49 @@ TEST_F(LoaderTest, CompileOnlyWritesAndRunsNothing) {
     EXPECT_EQ(shared("RUNS%"), "0");
 }
 
+// The run built-ins from a program: compile writes only the compiled file,
+// runfile and runex run files and text, makeexe writes a carrier whose tail
+// is the compiled program, and debug writes its line to the debug log.
+TEST_F(LoaderTest, RunBuiltInsFromAProgram) {
+    clear_shared("RUNS%");
+    std::string count = write("count.zal", kCounter);
+    std::string base = count.substr(0, count.size() - 4);   // without ".zal"
+    std::string program =
+        "PROC MAIN\n"
+        "  compile(\"" + count + "\");\n"
+        "  runfile(\"" + count + "\");\n"
+        "  runfileex(\"" + base + "\");\n"
+        "  runex(\"PROC MAIN RUNS% = RUNS% + 10; END;\");\n"
+        "  makeexe(\"" + count + "\", \"" + (test_root() / "counter.bin").string() + "\", 0);\n"
+        "  debug(\"checkpoint\");\n"
+        "END;\n";
+    load(write("runner.zal", program));
+    EXPECT_EQ(shared("RUNS%"), "12");
+    EXPECT_TRUE(exists("count.zac"));
+    ASSERT_TRUE(exists("counter.bin"));
+    std::string carrier = read("counter.bin");
+    std::string marker = carrier_marker();
+    size_t at = carrier.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    std::string program_part = carrier.substr(at + marker.size());
+    zac_unscramble(program_part, zac_key());
+    ZacHeader header;
+    EXPECT_TRUE(parse_zac_header(program_part, header) && zac_header_is_current(header));
+    EXPECT_NE(read("debuglog.txt").find("DEBUG> checkpoint"), std::string::npos) << read("debuglog.txt");
+}
+
+// Option CC: the program's procedures, every built-in and every define,
+// one name a line, appended to CC.TXT in the root folder.
+TEST_F(LoaderTest, NamesFileListsProceduresBuiltInsAndDefines) {
+    g_settings.names_file = true;
+    g_settings.compile_only = true;
+    compile_file(write("names.zal", "#define LIMIT 10\nFUNC HELPER(a$) RETURN a$; END;\nPROC MAIN HELPER(LIMIT); END;\n").c_str(),
+                 false);
+    std::string names = "\n" + read("CC.TXT");
+    for (const char* name : {"\nHELPER\n", "\nMAIN\n", "\nSHOWMESSAGE\n", "\nLIMIT\n"})
+        EXPECT_NE(names.find(name), std::string::npos) << name;
+}
+
 TEST(Carrier, RuntimePartStopsAtTheFirstMarker) {
     std::string marker = carrier_marker();
     EXPECT_EQ(runtime_part("runtime bytes"), "runtime bytes");
