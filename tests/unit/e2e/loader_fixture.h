@@ -23,14 +23,23 @@ namespace zal::test {
 namespace fs = std::filesystem;
 
 // The root folder is fixed for the process: one temporary root serves all.
-inline const fs::path& test_root() {
-    static const fs::path root = [] {
+// It is removed when the test program ends.
+struct TestRoot {
+    fs::path path;
+    TestRoot() {
         char tmpl[] = "/tmp/zal-e2e-XXXXXX";
-        fs::path p = mkdtemp(tmpl);
-        setenv("ZAL_ROOT", (p.string() + "/").c_str(), 1);
-        return p;
-    }();
-    return root;
+        path = mkdtemp(tmpl);
+        setenv("ZAL_ROOT", (path.string() + "/").c_str(), 1);
+    }
+    ~TestRoot() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+inline const fs::path& test_root() {
+    static const TestRoot root;
+    return root.path;
 }
 
 class LoaderTest : public ::testing::Test {
