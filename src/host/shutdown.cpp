@@ -4,13 +4,17 @@
 #include "host/breakpoints.h"
 #include "host/loader.h"
 #include "platform/registry_store.h"
+#include "ui/message_queue.h"
 
 namespace zal {
 
 void run_message_loop_while_loaded() {
-    // Window programs come with the window system; until then no program
-    // can stay loaded.
-    while (programs_loaded()) break;
+    // The wait is sliced, so that a program released by another thread
+    // (freeapp) ends the loop without a message.
+    while (programs_loaded()) {
+        QueuedMessage m;
+        if (take_message(m, 20)) dispatch_message(m);
+    }
 }
 
 void shut_down() {

@@ -17,6 +17,7 @@
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "ui/message_queue.h"
 #include "vm/fault_guard.h"
 #include "vm/vm_hooks.h"
 
@@ -130,6 +131,7 @@ int process_entry(int argc, char** argv) {
     install_core_hooks();
     install_fault_guard();
     g_vm_hooks.shut_down = shut_down;
+    install_message_queue();
     if (argc >= 2 && std::strcmp(argv[1], "--list-builtins") == 0) {
         register_builtins();
         list_builtins(stdout);

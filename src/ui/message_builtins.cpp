@@ -4,6 +4,7 @@
 #include "core/builtin_args.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
+#include "ui/message_queue.h"
 #include "ui/ui_builtins.h"
 #include "vm/operators.h"
 #include "vm/vm_hooks.h"
@@ -38,12 +39,11 @@ void bi_debug(Node*) {
     debug_log_write("DEBUG> " + cell_narrow_text(text));
 }
 
-// Without a window system there is no message queue: both return at once
-// (processmessages runs the window system's pump once it installs one).
-void bi_processmessages(Node*) {
-    if (g_vm_hooks.process_messages != nullptr) g_vm_hooks.process_messages();
-}
+void bi_processmessages(Node*) { process_waiting_messages(); }
 
-void bi_handlemessage(Node*) {}
+void bi_handlemessage(Node*) {
+    QueuedMessage m;
+    if (take_message(m, 0)) dispatch_message(m);
+}
 
 }  // namespace zal
