@@ -1,3 +1,3 @@
 local s = 0
-for i = 1, 1000 do for j = 1, 1000 do s = s + (i * j) % 7 end end
+for i = 1, 5000 do for j = 1, 1000 do s = s + (i * j) % 7 end end
 print(s)

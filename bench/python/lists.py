@@ -1,5 +1,5 @@
 l = []
-for i in range(1, 200001):
+for i in range(1, 1000001):
     l.append(i)
 s = 0
 for v in l:
