@@ -54,6 +54,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "FUNC F(n$) IF (n$ <= 0) RETURN 0; END; RETURN G(n$ - 1) + 1; END;\r\n"
                   "FUNC G(n$) RETURN F(n$); END;\r\n"
                   "PROC MAIN p$ = &F; r$ = F(5); s$, t$ = F(1), G(2); END;"},
+        // Calls resolve in the namespace of the definition and of "::".
+        DeferCase{"Namespaces",
+                  "PROC f GLOBAL s$; s$ = s$ * 10 + 1; END;\n"
+                  "#NAMESPACE geo\nPROC f GLOBAL s$; s$ = s$ * 10 + 2; END;\n#ENDNAMESPACE\n"
+                  "#NAMESPACE map\nPROC f GLOBAL s$; s$ = s$ * 10 + 3; END;\nPROC viamap f(); END;\n#ENDNAMESPACE\n"
+                  "PROC MAIN ::map viamap(); ::geo f(); f(); END;\n"},
+        DeferCase{"ClassMethods",
+                  "#CLASS Counter\nn$ = 0;\nPRIVATE PROC bump(d$) n$ += d$; END;\nPROC add(d$) bump(d$); END;\n"
+                  "#ENDCLASS\n#OBJECT Counter c$;\nPROC MAIN c$.add(2); END;\n"},
         DeferCase{"EmptyAndVariadic",
                   "PROC E() END; NPROC V c$ = 1; END; PROC MAIN E(); V(1, 2, 3); END;"}),
     [](const ::testing::TestParamInfo<DeferCase>& info) { return info.param.name; });
