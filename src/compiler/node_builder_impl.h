@@ -130,7 +130,6 @@ private:
 
     std::vector<BlockEntry> blocks_;
     std::vector<PendingTarget> targets_;
-    bool set_push_pending_ = false;
 
     // Procedure being built.
     std::string proc_signature_;
