@@ -14,7 +14,8 @@
 #include "generated_program.h"
 #include "host/loader.h"
 #include "host/predefined_vars.h"
-#include "host/registry.h"
+#include "host/builtin_registration.h"
+#include "registry/registry.h"
 #include "host/settings.h"
 #include "platform/arena.h"
 

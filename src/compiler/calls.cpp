@@ -2,8 +2,8 @@
 // (found by signature), methods of the current class and of objects.
 #include "compiler/postfix_marks.h"
 #include "compiler/processor_impl.h"
-#include "host/keyword_hashes.h"
-#include "host/registry.h"
+#include "registry/keyword_hashes.h"
+#include "registry/registry.h"
 #include "platform/numtext.h"
 
 namespace zal {

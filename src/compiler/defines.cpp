@@ -1,7 +1,7 @@
 #include "compiler/defines.h"
 #include <unordered_map>
 #include <vector>
-#include "host/registry.h"
+#include "registry/registry.h"
 #include "platform/text.h"
 
 namespace zal {

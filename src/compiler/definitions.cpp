@@ -3,8 +3,8 @@
 #include "compiler/linker.h"
 #include "compiler/postfix_marks.h"
 #include "compiler/processor_impl.h"
-#include "host/keyword_hashes.h"
-#include "host/registry.h"
+#include "registry/keyword_hashes.h"
+#include "registry/registry.h"
 
 namespace zal {
 

@@ -5,7 +5,7 @@
 #include "compiler/debug_log.h"
 #include "compiler/source_files.h"
 #include "compiler/source_parser.h"
-#include "host/registry.h"
+#include "registry/registry.h"
 #include "host/settings.h"
 #include "platform/paths.h"
 #include "platform/numtext.h"

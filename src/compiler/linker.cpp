@@ -8,7 +8,7 @@
 #include "compiler/linker.h"
 #include "compiler/postfix_marks.h"
 #include "compiler/source_files.h"
-#include "host/registry.h"
+#include "registry/registry.h"
 
 namespace zal {
 

@@ -8,7 +8,7 @@
 // field or address operator met in between taints every remembered target,
 // and a tainted target keeps its generic form.
 #include "compiler/node_builder_impl.h"
-#include "host/registry.h"
+#include "registry/registry.h"
 #include "vm/node_chain.h"
 
 namespace zal {

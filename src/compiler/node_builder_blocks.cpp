@@ -7,8 +7,8 @@
 // loop, so a BREAK inside a CASE leaves the loop, not just the CASE.
 #include <algorithm>
 #include "compiler/node_builder_impl.h"
-#include "host/keyword_hashes.h"
-#include "host/registry.h"
+#include "registry/keyword_hashes.h"
+#include "registry/registry.h"
 #include "vm/node_chain.h"
 
 namespace zal {

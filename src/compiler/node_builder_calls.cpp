@@ -10,7 +10,7 @@
 #include <cstring>
 #include "compiler/node_builder_impl.h"
 #include "compiler/postfix_marks.h"
-#include "host/registry.h"
+#include "registry/registry.h"
 #include "platform/arena.h"
 #include "platform/numtext.h"
 #include "platform/text.h"

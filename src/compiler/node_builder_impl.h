@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <vector>
 #include "compiler/node_builder.h"
-#include "host/keyword_hashes.h"
-#include "host/registry.h"
+#include "registry/keyword_hashes.h"
+#include "registry/registry.h"
 #include "platform/text.h"
 
 namespace zal {

@@ -4,7 +4,7 @@
 #include "compiler/optimizer.h"
 #include "compiler/optimizer_impl.h"
 #include "compiler/source_files.h"
-#include "host/registry.h"
+#include "registry/registry.h"
 #include "platform/arena.h"
 #include "vm/node_chain.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include "compiler/source_files.h"
 #include "compiler/source_parser.h"
-#include "host/registry.h"
+#include "registry/registry.h"
 #include "platform/text.h"
 
 namespace zal {

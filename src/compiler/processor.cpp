@@ -2,8 +2,8 @@
 #include "compiler/processor_impl.h"
 #include "compiler/postfix_marks.h"
 #include "compiler/source_files.h"
-#include "host/keyword_hashes.h"
-#include "host/registry.h"
+#include "registry/keyword_hashes.h"
+#include "registry/registry.h"
 #include "platform/text.h"
 
 namespace zal {

@@ -1,5 +1,5 @@
 #include "compiler/token.h"
-#include "host/registry.h"
+#include "registry/registry.h"
 
 namespace zal {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include "compiler/source_files.h"
 #include "compiler/zac_format.h"
-#include "host/registry.h"
+#include "registry/registry.h"
 #include "host/settings.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"

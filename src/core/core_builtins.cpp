@@ -2,7 +2,7 @@
 #include "core/core_handlers.h"
 #include "core/core_hooks.h"
 #include "core/element_nodes.h"
-#include "host/builtin_bind.h"
+#include "registry/builtin_bind.h"
 
 namespace zal {
 

@@ -4,7 +4,7 @@
 
 #include "core/scope.h"
 #include "core/var_names.h"
-#include "host/registry.h"
+#include "registry/registry.h"
 #include "platform/arena.h"
 #include "vm/machine.h"
 

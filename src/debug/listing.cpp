@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include "debug/listing.h"
-#include "host/registry.h"
+#include "registry/registry.h"
 #include "platform/arena.h"
 #include "platform/numtext.h"
 #include "vm/node_handlers.h"

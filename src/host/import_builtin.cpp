@@ -2,7 +2,7 @@
 // while compiling.
 #include <string>
 
-#include "host/registry.h"
+#include "registry/registry.h"
 #include "platform/numtext.h"
 #include "vm/machine.h"
 

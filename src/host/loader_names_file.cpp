@@ -3,7 +3,7 @@
 #include <cstdio>
 #include "compiler/defines.h"
 #include "host/loader_internal.h"
-#include "host/registry.h"
+#include "registry/registry.h"
 #include "host/settings.h"
 #include "platform/paths.h"
 

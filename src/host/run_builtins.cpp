@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 #include "core/builtin_args.h"
-#include "host/builtin_bind.h"
+#include "registry/builtin_bind.h"
 #include "host/loader.h"
 #include "host/settings.h"
 #include "host/startup.h"

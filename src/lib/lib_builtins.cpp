@@ -1,5 +1,5 @@
 // Built-in routines of the standard library, by registry name.
-#include "host/builtin_bind.h"
+#include "registry/builtin_bind.h"
 #include "lib/lib_handlers.h"
 
 namespace zal {

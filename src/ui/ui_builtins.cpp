@@ -1,5 +1,5 @@
 // The built-ins of the windows and events subsystem, by registry name.
-#include "host/builtin_bind.h"
+#include "registry/builtin_bind.h"
 #include "ui/ui_builtins.h"
 
 namespace zal {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "core/variable.h"
-#include "host/registry.h"
+#include "registry/registry.h"
 
 namespace zal {
 

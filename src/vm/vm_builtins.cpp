@@ -1,5 +1,5 @@
 // Built-in routines of this subsystem, by registry name.
-#include "host/builtin_bind.h"
+#include "registry/builtin_bind.h"
 #include "vm/app_builtins.h"
 #include "vm/assignment_builtins.h"
 #include "vm/node_handlers.h"

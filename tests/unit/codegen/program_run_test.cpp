@@ -1,5 +1,6 @@
 // Source programs built into nodes and run, with the optimizer off and on:
 // both forms must leave the same variables and a balanced stack.
+#include "vm/builtin_standin.h"
 #include "codegen_fixture.h"
 #include "host/predefined_vars.h"
 

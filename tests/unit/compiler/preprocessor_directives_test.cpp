@@ -1,7 +1,7 @@
 // Defines, conditional blocks, includes and the directive switches.
 #include <gtest/gtest.h>
 #include "compiler_fixture.h"
-#include "host/registry.h"
+#include "registry/registry.h"
 
 namespace zal::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include "compiler/processor.h"
 #include "compiler_fixture.h"
-#include "host/registry.h"
+#include "registry/registry.h"
 
 namespace zal::test {
 

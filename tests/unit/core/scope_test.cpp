@@ -5,7 +5,7 @@
 #include "core/core_handlers.h"
 #include "core/list_ops.h"
 #include "core_fixture.h"
-#include "host/registry.h"
+#include "registry/registry.h"
 
 namespace zal::test {
 namespace {

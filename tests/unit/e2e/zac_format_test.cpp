@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 #include "compiler/zac_format.h"
-#include "host/registry.h"
+#include "registry/registry.h"
 #include "host/settings.h"
 
 namespace zal {

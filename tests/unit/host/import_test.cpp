@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "core/core_hooks.h"
-#include "host/registry.h"
+#include "host/builtin_registration.h"
+#include "registry/registry.h"
 #include "platform/arena.h"
 #include "vm/app_record.h"
 #include "vm/machine.h"

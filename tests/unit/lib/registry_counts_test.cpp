@@ -1,7 +1,8 @@
 // Every routine of this library pops exactly the arguments its registry
 // entry gives and pushes exactly its results, whatever the arguments hold.
-#include "host/builtin_bind.h"
-#include "host/registry.h"
+#include "registry/builtin_bind.h"
+#include "host/builtin_registration.h"
+#include "registry/registry.h"
 #include "lib_fixture.h"
 
 namespace zal::libtest {

@@ -4,9 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "host/builtin_bind.h"
-#include "host/builtin_table.h"
-#include "host/registry.h"
+#include "registry/builtin_bind.h"
+#include "registry/builtin_table.h"
+#include "host/builtin_registration.h"
+#include "registry/registry.h"
+#include "vm/builtin_standin.h"
 
 namespace zal {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "host/keyword_hashes.h"
-#include "host/registry.h"
+#include "registry/keyword_hashes.h"
+#include "registry/registry.h"
 
 namespace zal {
 namespace {

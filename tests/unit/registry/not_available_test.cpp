@@ -4,7 +4,8 @@
 #include <string>
 
 #include "core/core_hooks.h"
-#include "host/registry.h"
+#include "registry/registry.h"
+#include "vm/builtin_standin.h"
 #include "platform/arena.h"
 #include "vm/app_record.h"
 #include "vm/machine.h"

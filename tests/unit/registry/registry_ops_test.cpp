@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/registry.h"
+#include "registry/registry.h"
 
 namespace zal {
 namespace {

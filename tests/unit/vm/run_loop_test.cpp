@@ -3,7 +3,8 @@
 #include "vm/node_handlers.h"
 #include "core/foreach.h"
 #include "core/list_ops.h"
-#include "host/builtin_bind.h"
+#include "host/builtin_registration.h"
+#include "registry/builtin_bind.h"
 #include "vm/operator_builtins.h"
 #include "vm/procedure_builtins.h"
 

@@ -64,12 +64,8 @@ bool registry_valid_index(int index);
 // Registry name of the entry whose handler is this routine, or nullptr.
 const char* registry_name_of_handler(Handler handler);
 
-// Fills the registry with every built-in, in the fixed order (start-up).
-void register_builtins();
-// The routine of an entry whose implementation is not built yet.
-void builtin_not_available(Node* node);
-bool builtin_is_available(int index);
-// One line per entry: "index name ok|missing" (zal --list-builtins).
-void list_builtins(FILE* out);
+// The routine that entries without an implementation carry (the machine's
+// stand-in); registry_name_of_handler never names it.
+void registry_set_standin(Handler standin);
 
 }  // namespace zal

@@ -1,6 +1,6 @@
 // Start-up registration rows: control, operators, values, lists, numbers and text.
 // Columns: name, kind, argument count, results, variable arguments, stack mark.
-#include "host/builtin_table.h"
+#include "registry/builtin_table.h"
 
 namespace zal {
 

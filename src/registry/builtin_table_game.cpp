@@ -1,6 +1,6 @@
 // Start-up registration rows: game display, sprites, particles, paths, surfaces and sound.
 // Columns: name, kind, argument count, results, variable arguments, stack mark.
-#include "host/builtin_table.h"
+#include "registry/builtin_table.h"
 
 namespace zal {
 

@@ -1,6 +1,6 @@
 // Start-up registration rows: system, dialogs, files, windows and controls.
 // Columns: name, kind, argument count, results, variable arguments, stack mark.
-#include "host/builtin_table.h"
+#include "registry/builtin_table.h"
 
 namespace zal {
 

@@ -1,7 +1,7 @@
 // Each subsystem lists the built-in routines it implements by registry
 // name; start-up binds them to the registry entries of those names.
 #pragma once
-#include "host/registry.h"
+#include "registry/registry.h"
 
 namespace zal {
 
@@ -17,9 +17,5 @@ const BuiltinBinding* host_builtin_bindings();
 const BuiltinBinding* run_builtin_bindings();
 const BuiltinBinding* ui_builtin_bindings();
 const BuiltinBinding* lib_builtin_bindings();
-
-// Handler bound to a registry name (any case), or nullptr when no
-// subsystem implements it yet.
-Handler bound_handler(const char* name);
 
 }  // namespace zal

@@ -1,11 +1,11 @@
 // The registry table: registration, replacement in place, lookup by hash.
-#include "host/registry.h"
+#include "registry/registry.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
-#include "host/keyword_hashes.h"
+#include "registry/keyword_hashes.h"
 
 namespace zal {
 
@@ -174,9 +174,15 @@ RegistryEntry& registry_entry(int index) {
     return blank;
 }
 
+namespace {
+Handler standin_handler = nullptr;
+}
+
+void registry_set_standin(Handler standin) { standin_handler = standin; }
+
 const char* registry_name_of_handler(Handler handler) {
     // The stand-in of built-ins without a routine names none of them.
-    if (handler == nullptr || handler == builtin_not_available) return nullptr;
+    if (handler == nullptr || handler == standin_handler) return nullptr;
     for (int i = 0; i < entry_count; ++i)
         if (entries[i].handler == handler) return entries[i].name;
     return nullptr;

@@ -1,12 +1,12 @@
 // Start-up registration: every row of the table, family by family, with
 // the handler that a subsystem binds to its name.
-#include "host/builtin_table.h"
+#include "host/builtin_registration.h"
 
 #include <cstring>
-#include <vector>
 
-#include "host/builtin_bind.h"
-#include "host/registry.h"
+#include "registry/builtin_table.h"
+#include "registry/registry.h"
+#include "vm/builtin_standin.h"
 
 namespace zal {
 
@@ -56,18 +56,8 @@ void register_row(const BuiltinRow& row) {
 
 }  // namespace
 
-std::span<const BuiltinFamily> builtin_families() {
-    static const std::vector<BuiltinFamily> all = [] {
-        std::vector<BuiltinFamily> v;
-        for (auto part : {core_builtin_families(), system_builtin_families(), game_builtin_families(),
-                          service_builtin_families()})
-            v.insert(v.end(), part.begin(), part.end());
-        return v;
-    }();
-    return all;
-}
-
 void register_builtins() {
+    registry_set_standin(builtin_not_available);
     for (const BuiltinFamily& family : builtin_families())
         for (const BuiltinRow& row : family.rows) register_row(row);
 }
