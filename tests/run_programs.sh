@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every tests/programs/NAME.zal and compares its standard output with
-# NAME.out, once with the optimizer and once without (option NO).
+# NAME.out, once with the optimizer and once without (option NO). Standard
+# error (the error lines for editors) is checked by tests/error_lines.sh.
 # NAME.args, when present, holds further options ("W|X").
 #
 # Output is made independent of the machine and the run:
@@ -35,7 +36,7 @@ for src in "$dir"/*.zal; do
             [ -z "$from" ] && [ ! -f "$work/$name.zac" ] && continue
             want="$expected"
             [ -z "$from" ] && [ -f "$dir/$name.zac.out" ] && want="$dir/$name.zac.out"
-            actual=$(cd "$work" && ZAL_ROOT="$work/" ZAL_HEADLESS=1 "$zal" "$name.zal$from$args$opt" 2>&1 | mask)
+            actual=$(cd "$work" && ZAL_ROOT="$work/" ZAL_HEADLESS=1 "$zal" "$name.zal$from$args$opt" 2>/dev/null | mask)
             if [ "$actual" == "$(mask < "$want")" ]; then
                 pass=$((pass + 1))
             else
