@@ -4,6 +4,7 @@
 
 #include "core/builtin_args.h"
 #include "core/typed_slot.h"
+#include "lib/array_slots.h"
 #include "lib/convert_handlers.h"
 #include "lib/list_build.h"
 #include "platform/arena.h"
@@ -14,10 +15,6 @@ namespace zal {
 namespace {
 
 bool is_array(const Var* v) { return v && v->elem_count && v->data; }
-
-char* slot_of(const Var* array, uint32_t i) {
-    return static_cast<char*>(array->data) + static_cast<size_t>(i) * element_size(array->elem_type);
-}
 
 // A value read from a slot becomes an element: text (a temporary copy or a
 // text the slot points to) is copied, anything else is a number.
@@ -50,7 +47,7 @@ void bi_arraytolist(Node*) {
     if (!list || !is_array(array) || array == list) return (void)push_number(0);
     build_start(list);
     for (uint32_t i = 0; i < array->elem_count; ++i) {
-        Value value = typed_load(array, slot_of(array, i));
+        Value value = typed_load(array, array_slot(array, i));
         present_owned_pointer(array, value);
         append_value(list, value);
     }
@@ -65,7 +62,7 @@ void bi_listtoarray(Node*) {
     if (!list || !is_array(array)) return (void)push_number(0);
     uint32_t stored = 0;
     for (const ListElement* e = list_head(list); e && stored < array->elem_count; e = e->next, ++stored) {
-        void* slot = slot_of(array, stored);
+        void* slot = array_slot(array, stored);
         if (e->data) typed_store(array, slot, e->data, 0, value_size(e->data));
         else typed_store(array, slot, nullptr, e->number, 0);
     }

@@ -7,6 +7,7 @@
 #include "core/builtin_args.h"
 #include "core/list_ops.h"
 #include "core/typed_slot.h"
+#include "lib/array_slots.h"
 #include "lib/convert_handlers.h"
 
 namespace zal {
@@ -29,10 +30,9 @@ long fill_structure(Var* s, const ArgCells& args) {
 
 long fill_array(Var* a, const ArgCells& args) {
     size_t n = std::min<size_t>(a->elem_count, args.size() - 1);
-    const uint32_t size = element_size(a->elem_type);
     for (size_t i = 0; i < n; ++i) {
         const Cell& c = args[i + 1];
-        void* slot = static_cast<char*>(a->data) + i * size;
+        void* slot = array_slot(a, static_cast<uint32_t>(i));
         typed_store(a, slot, c.data, c.data ? 0 : c.number, c.data ? value_size(c.data) : 0);
     }
     return static_cast<long>(n);
