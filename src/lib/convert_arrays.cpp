@@ -1,6 +1,8 @@
 // Arrays and C arrays to lists and back: arraytolist, listtoarray,
 // carraytolist, freecarray.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/builtin_args.h"
 #include "core/typed_slot.h"
@@ -16,15 +18,28 @@ namespace {
 
 bool is_array(const Var* v) { return v && v->elem_count && v->data; }
 
-// A value read from a slot becomes an element: text (a temporary copy or a
-// text the slot points to) is copied, anything else is a number.
-void append_value(Var* list, const Value& value) {
-    if (!value.data) {
-        build_append_number(list, value.number);
-        return;
-    }
+// A value read from a slot: text (a temporary copy or a text the slot
+// points to) is kept as a copy, anything else as a number. Values are read
+// before the list is reset, which may free what they come from.
+struct SlotValue {
+    bool is_text;
+    double number;
+    std::string text;
+};
+
+SlotValue read_value(const Value& value) {
+    if (!value.data) return {false, value.number, {}};
     long bytes = value_size(value.data);
-    build_append_text(list, std::string_view(static_cast<const char*>(value.data), bytes > 0 ? bytes - 1 : 0));
+    return {true, 0, std::string(static_cast<const char*>(value.data), bytes > 0 ? bytes - 1 : 0)};
+}
+
+void build_list(Var* list, const std::vector<SlotValue>& values) {
+    build_start(list);
+    for (const SlotValue& v : values) {
+        if (v.is_text) build_append_text(list, v.text);
+        else build_append_number(list, v.number);
+    }
+    build_finish(list);
 }
 
 // The C array at a ZAL-visible address: count 32-bit text addresses inside
@@ -45,14 +60,15 @@ void bi_arraytolist(Node*) {
     Var* array = arg_target(args[0]);
     Var* list = arg_target(args[1]);
     if (!list || !is_array(array) || array == list) return (void)push_number(0);
-    build_start(list);
+    std::vector<SlotValue> values;
+    values.reserve(array->elem_count);
     for (uint32_t i = 0; i < array->elem_count; ++i) {
         Value value = typed_load(array, array_slot(array, i));
         present_owned_pointer(array, value);
-        append_value(list, value);
+        values.push_back(read_value(value));
     }
-    build_finish(list);
-    push_number(array->elem_count);
+    build_list(list, values);
+    push_number(static_cast<double>(values.size()));
 }
 
 void bi_listtoarray(Node*) {
@@ -75,16 +91,15 @@ void bi_carraytolist(Node*) {
     uint32_t n = 0;
     const uint32_t* entries = c_array(args[0], args[1], n);
     if (!list) return (void)push_number(0);
-    build_start(list);
-    if (!entries) n = 0;
-    for (uint32_t i = 0; i < n; ++i) {
+    std::vector<SlotValue> values;
+    for (uint32_t i = 0; entries && i < n; ++i) {
         // An entry that is not the start of a live text gives an empty text.
         const char* text = static_cast<const char*>(arena::pointer_from(entries[i]));
         long bytes = arena::block_size(text);
-        build_append_text(list, bytes > 0 ? std::string_view(text, strnlen(text, bytes)) : std::string_view());
+        values.push_back({true, 0, bytes > 0 ? std::string(text, strnlen(text, bytes)) : std::string()});
     }
-    build_finish(list);
-    push_number(n);
+    build_list(list, values);
+    push_number(static_cast<double>(values.size()));
 }
 
 void bi_freecarray(Node*) {

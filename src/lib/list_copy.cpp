@@ -3,6 +3,7 @@
 
 #include "core/builtin_args.h"
 #include "core/list_ops.h"
+#include "core/var_names.h"
 #include "core/var_copy.h"
 #include "lib/convert_handlers.h"
 #include "lib/list_build.h"
@@ -136,6 +137,9 @@ void bi_split(Node*) {
         e->checksum = element_checksum(e);
     }
     build_finish(target);
+    // Elements live on their list's heap: a target on another heap (a
+    // shared variable, say) gets copies made on its own.
+    if (heap_for_var(target) != heap_for_var(list)) copy_range(target, target, 0, -1);
     push_number(fields);
 }
 
