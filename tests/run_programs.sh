@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every tests/programs/NAME.zal and compares its standard output with
-# NAME.out, once with the optimizer and once without (option NO).
+# NAME.out, once with the optimizer and once without (option NO). Standard
+# error may hold only the error lines for editors (their text is checked by
+# tests/error_lines.sh).
 # NAME.args, when present, holds further options ("W|X").
 #
 # Output is made independent of the machine and the run:
@@ -18,7 +20,8 @@ pass=0
 fail=0
 shopt -s nullglob
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+errors=$(mktemp)
+trap 'rm -rf "$work" "$errors"' EXIT
 
 mask() { sed -E 's/^(Char\/Line\/Offset: -?[0-9]+, -?[0-9]+, )0x[0-9a-fA-F]{8}$/\10xXXXXXXXX/'; }
 
@@ -35,13 +38,17 @@ for src in "$dir"/*.zal; do
             [ -z "$from" ] && [ ! -f "$work/$name.zac" ] && continue
             want="$expected"
             [ -z "$from" ] && [ -f "$dir/$name.zac.out" ] && want="$dir/$name.zac.out"
-            actual=$(cd "$work" && ZAL_ROOT="$work/" ZAL_HEADLESS=1 "$zal" "$name.zal$from$args$opt" 2>&1 | mask)
-            if [ "$actual" == "$(mask < "$want")" ]; then
+            actual=$(cd "$work" && ZAL_ROOT="$work/" ZAL_HEADLESS=1 "$zal" "$name.zal$from$args$opt" 2>"$errors" | mask)
+            # Standard error may hold error lines for editors and nothing else
+            # (a sanitizer report, say).
+            stray=$(grep -Ev '^.+: (error|warning): ' "$errors")
+            if [ "$actual" == "$(mask < "$want")" ] && [ -z "$stray" ]; then
                 pass=$((pass + 1))
             else
                 fail=$((fail + 1))
                 echo "FAIL: $name${opt:+ ($opt)}${from:- (compiled file)}"
                 diff <(printf '%s\n' "$actual") <(mask < "$want") | head -20
+                [ -n "$stray" ] && printf 'standard error:\n%s\n' "$stray" | head -20
             fi
         done
     done

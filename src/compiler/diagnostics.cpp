@@ -3,6 +3,7 @@
 #include <cstdio>
 #include "compiler/postfix_marks.h"
 #include "compiler/token.h"
+#include "platform/error_line.h"
 
 namespace zal {
 
@@ -108,6 +109,15 @@ void report(Diagnostics& d, const char* file, std::string_view message, const To
     if (count == kReporterLimit)
         logged = format_text(is_warning ? "%sToo many warnings!\n" : "%sToo many errors!\n", logged.c_str());
     if (d.error_log_on && d.log) d.log->write(logged);
+    // The same report for editors and build tools, on standard error.
+    std::string_view path = where ? where : "";
+    if (token)
+        write_error_line(path, token->line, token->column, kind,
+                         format_text("%s at '%s'", text.c_str(), token_shown_text(token).c_str()));
+    else if (position < 0)
+        write_error_line(path, 0, 0, kind, text);
+    else
+        write_error_line(path, 0, 0, kind, format_text("%s at character position %ld", text.c_str(), position));
     if (!is_warning) {
         d.error_text += shown;
         if (d.publish_error_text) d.publish_error_text(d.error_text);

@@ -25,6 +25,7 @@
 #include "vm/app_record.h"
 #include "vm/eval_scopes.h"
 #include "vm/runtime_error.h"
+#include "vm/runtime_error_line.h"
 #include "vm/vm_hooks.h"
 
 namespace zal {
@@ -231,6 +232,7 @@ App* load_program(const char* path_arg, const char* source, bool compile_only, i
         if (!embedded) options.progress = report_progress;
         const char* file = path_arg != nullptr ? load.intern_file(path) : nullptr;
         built = build_program(file, app, load.tokens, tables, options);
+        remember_source_paths(app, embedded ? g_embedded_path : path, built.files);
         keep_deferred_bodies(app, load, tables, file, options, built);
         vm.app = saved.app;
         if (top && built.entry == nullptr) load.report("No main entry point defined", nullptr, file);

@@ -122,7 +122,7 @@ TokenOutcome obtain_tokens(const TokenSource& from, CompileLoad& load, ProgramTa
     if (load.switches.library || g_settings.debug) return outcome;
 
     const bool make_exe = g_settings.make_executable;
-    const bool no_zac = load.switches.no_zac;
+    const bool no_zac = load.switches.no_zac || g_settings.check_only;
     start = load_clock_ms();
     if (!no_zac && !make_exe && top) printer.print("Saving zac file...");
     if (make_exe) printer.print("Creating EXE file...");

@@ -25,6 +25,7 @@ struct StartupSettings {
     bool target_pc = false;         // FPC
     bool target_pocket_pc = false;  // FPPC
     bool no_error_display = false;  // DM
+    bool check_only = false;        // --check: compile only, write no compiled file
 };
 
 extern StartupSettings g_settings;

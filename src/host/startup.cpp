@@ -6,6 +6,7 @@
 #include "core/core_hooks.h"
 #include "host/breakpoints.h"
 #include "host/carrier_marker.h"
+#include "host/check_mode.h"
 #include "host/command_line.h"
 #include "host/exit_status.h"
 #include "host/loader.h"
@@ -48,6 +49,9 @@ const char* const kUsage =
     "  --help           this text\n"
     "  --version        the version\n"
     "  --list-builtins  every built-in: index, name, ok or missing\n"
+    "  --check PROGRAM [OPTION...]\n"
+    "                   compile only, write no compiled file; exit status 1\n"
+    "                   when the program does not compile\n"
     "\n"
     "Environment: ZAL_ROOT overrides the root folder; ZAL_HEADLESS=1 shows\n"
     "message boxes on standard output.\n";
@@ -139,6 +143,12 @@ int process_entry(int argc, char** argv) {
         return 0;
     }
 
+    // --check FILE [OPTION...]: the file and its options follow.
+    const bool check = argc >= 2 && std::strcmp(argv[1], "--check") == 0;
+    if (check) {
+        --argc;
+        ++argv;
+    }
     carrier_marker();
     std::string command_line = utf8_to_narrow(join_arguments(argc, argv));
     std::vector<std::string> tokens = split_command_line(command_line);
@@ -153,6 +163,7 @@ int process_entry(int argc, char** argv) {
     add_platform_define();
     create_predefined_variables(command_line, tokens);
 
+    if (check) return check_program(file_name);
     if (!file_name.empty()) {
         file_name = resolve_program_file(file_name);
         if (g_settings.debug) read_debugger_breakpoints();

@@ -12,6 +12,7 @@
 #include "platform/message_box.h"
 #include "vm/node_kinds.h"
 #include "vm/runtime_error.h"
+#include "vm/runtime_error_line.h"
 #include "vm/vm_hooks.h"
 
 namespace zal {
@@ -138,6 +139,7 @@ static void report_text(bool may_continue, const char* message) {
         return;
     }
     note_failure();
+    write_runtime_error_line(message);
     std::string flat(message);
     for (char& c : flat)
         if (c == '\n' || c == '\r') c = ' ';
