@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "lib/handle_numbers.h"
+
 namespace zal {
 
 namespace {
@@ -14,12 +16,6 @@ struct StreamTable {
 StreamTable& table() {
     static StreamTable t;
     return t;
-}
-
-bool handle_key(double handle, uint32_t& key) {
-    if (!(handle >= 1 && handle <= 4294967295.0)) return false;
-    key = static_cast<uint32_t>(handle);
-    return key == handle;
 }
 
 }  // namespace
