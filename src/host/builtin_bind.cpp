@@ -22,6 +22,7 @@ constexpr BindingList kBindingLists[] = {
     lib_builtin_bindings,
     files_builtin_bindings,
     package_builtin_bindings,
+    device_builtin_bindings,
 };
 
 std::unordered_map<uint32_t, Handler> build_binding_map() {

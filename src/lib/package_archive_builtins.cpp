@@ -1,6 +1,7 @@
 // The package built-ins on the open archives of the package table. Saving
 // writes a temporary file and renames it over the package, so a failed
-// write leaves the old package whole.
+// write leaves the old package whole. Where an entry is missing the
+// result is no value, which an expression reads as 0.
 #include "core/builtin_args.h"
 #include "core/list_element.h"
 #include "core/list_ops.h"
@@ -159,6 +160,7 @@ void bi_loadpackagefile(Node*) {
     std::optional<PackageEntry> e = p ? find_package_entry(*p, name) : std::nullopt;
     store_result_number(args[2], e ? e->size : 0);
     if (e) push_text_result(package_entry_bytes(*p, *e));
+    else push_number(0);
 }
 
 // The bytes read as 16-bit units; an odd last byte is the low half of a
@@ -169,7 +171,10 @@ void bi_wloadpackagefile(Node*) {
     std::string name = entry_name_arg(args[1], true);
     std::optional<PackageEntry> e = p ? find_package_entry(*p, name) : std::nullopt;
     store_result_number(args[2], e ? e->size : 0);
-    if (!e) return;
+    if (!e) {
+        push_number(0);
+        return;
+    }
     std::string_view bytes = package_entry_bytes(*p, *e);
     std::u16string units((bytes.size() + 1) / 2, u'\0');
     for (size_t i = 0; i < bytes.size(); ++i)
@@ -184,7 +189,10 @@ void bi_extractfilefrompackage(Node*) {
     PackageArchive* p = package_arg(args[0]);
     std::string name = entry_name_arg(args[1], false);
     std::optional<PackageEntry> e = p ? find_package_entry(*p, name) : std::nullopt;
-    if (!e) return;
+    if (!e) {
+        push_number(0);
+        return;
+    }
     std::string root = root_folder();
     for (int n = 0; n < 1000000; ++n) {
         std::string path = root + "temp." + std::to_string(n);
@@ -193,9 +201,9 @@ void bi_extractfilefrompackage(Node*) {
             push_text_result(utf8_to_narrow(path));
             return;
         }
-        if (path_exists(path)) continue;   // made by someone else meanwhile
-        return;
+        if (!path_exists(path)) break;   // else made by someone else meanwhile
     }
+    push_number(0);
 }
 
 void bi_extractfilefrompackageex(Node*) {

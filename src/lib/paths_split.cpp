@@ -40,12 +40,13 @@ void bi_extractfiledrive(Node*) {
     push_text_result(second == std::string::npos ? path : path.substr(0, second + 1));
 }
 
-// No '.': no value.
+// No '.': no value, which an expression sees as 0.
 void bi_extractfileext(Node*) {
     ArgCells args(1);
     std::string path = path_text(args[0]);
     size_t dot = path.rfind('.');
     if (dot != std::string::npos) push_text_result(path.substr(dot));
+    else push_number(0);
 }
 
 }  // namespace zal

@@ -19,5 +19,6 @@ const BuiltinBinding* ui_builtin_bindings();
 const BuiltinBinding* lib_builtin_bindings();
 const BuiltinBinding* files_builtin_bindings();
 const BuiltinBinding* package_builtin_bindings();
+const BuiltinBinding* device_builtin_bindings();
 
 }  // namespace zal
