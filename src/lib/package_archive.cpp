@@ -25,8 +25,12 @@ void append_u32(std::string& bytes, uint32_t v) {
     write_u32(bytes, bytes.size() - 4, v);
 }
 
-// Walks the directory block. Without `out` it only checks it.
-bool walk_directory(std::string_view directory, size_t data_length, std::vector<PackageEntry>* out) {
+// Calls visit(name, offset, record start, record bytes) for each record of
+// the directory block, in order, while visit answers true. False when the
+// block is damaged (a record cut short, a bad name, offsets not ascending
+// or past the data, too many records).
+template <typename Visit>
+bool walk_directory(std::string_view directory, size_t data_length, Visit visit) {
     size_t at = kLengthField;
     uint32_t previous = 0;
     size_t count = 0;
@@ -38,23 +42,16 @@ bool walk_directory(std::string_view directory, size_t data_length, std::vector<
         uint32_t offset = read_u32(directory, mark + 1);
         if (offset < previous || offset > data_length) return false;
         if (++count > kMaxPackageEntries) return false;
-        if (out) {
-            PackageEntry e;
-            e.name = std::string(name);
-            e.offset = offset;
-            e.directory_at = at;
-            e.record_bytes = mark + 1 + 4 - at;
-            out->push_back(std::move(e));
-        }
+        size_t record_bytes = mark + 1 + 4 - at;
+        if (!visit(name, offset, at, record_bytes)) return true;
         previous = offset;
-        at = mark + 1 + 4;
+        at += record_bytes;
     }
-    if (out)
-        for (size_t i = 0; i < out->size(); ++i) {
-            uint32_t end = i + 1 < out->size() ? (*out)[i + 1].offset : static_cast<uint32_t>(data_length);
-            (*out)[i].size = end - (*out)[i].offset;
-        }
     return true;
+}
+
+bool directory_whole(std::string_view directory, size_t data_length) {
+    return walk_directory(directory, data_length, [](std::string_view, uint32_t, size_t, size_t) { return true; });
 }
 
 std::string scrambled(std::string_view in, std::string_view password, int sign) {
@@ -91,7 +88,7 @@ std::optional<PackageArchive> parse_package(std::string_view plain) {
     if (d < kLengthField || d > plain.size() - kMagic.size()) return std::nullopt;
     std::string_view directory = plain.substr(kMagic.size(), d);
     std::string_view data = plain.substr(kMagic.size() + d);
-    if (data.size() > UINT32_MAX || !walk_directory(directory, data.size(), nullptr)) return std::nullopt;
+    if (data.size() > UINT32_MAX || !directory_whole(directory, data.size())) return std::nullopt;
     PackageArchive p;
     p.directory = std::string(directory);
     p.data = std::string(data);
@@ -109,14 +106,26 @@ std::string serialize_package(const PackageArchive& p) {
 
 std::vector<PackageEntry> package_entries(const PackageArchive& p) {
     std::vector<PackageEntry> entries;
-    if (!walk_directory(p.directory, p.data.size(), &entries)) entries.clear();
+    walk_directory(p.directory, p.data.size(), [&](std::string_view name, uint32_t offset, size_t at, size_t bytes) {
+        if (!entries.empty()) entries.back().size = offset - entries.back().offset;
+        entries.push_back({std::string(name), offset, 0, at, bytes});
+        return true;
+    });
+    if (!entries.empty()) entries.back().size = static_cast<uint32_t>(p.data.size() - entries.back().offset);
     return entries;
 }
 
 std::optional<PackageEntry> find_package_entry(const PackageArchive& p, std::string_view name) {
-    for (PackageEntry& e : package_entries(p))
-        if (e.name == name) return std::move(e);
-    return std::nullopt;
+    std::optional<PackageEntry> found;
+    walk_directory(p.directory, p.data.size(), [&](std::string_view n, uint32_t offset, size_t at, size_t bytes) {
+        if (found) {
+            found->size = offset - found->offset;   // the next entry ends it
+            return false;
+        }
+        if (n == name) found = PackageEntry{std::string(n), offset, static_cast<uint32_t>(p.data.size() - offset), at, bytes};
+        return true;
+    });
+    return found;
 }
 
 std::string_view package_entry_bytes(const PackageArchive& p, const PackageEntry& e) {
@@ -141,8 +150,10 @@ std::string entry_name_of(std::string_view name) { return lower_ascii(name); }
 
 bool add_package_entry(PackageArchive& p, std::string_view name, std::string_view bytes) {
     if (!valid_entry_name(name)) return false;
+    size_t count = 0;
+    walk_directory(p.directory, p.data.size(), [&](std::string_view, uint32_t, size_t, size_t) { return ++count, true; });
     std::optional<PackageEntry> existing = find_package_entry(p, name);
-    size_t count = package_entries(p).size() - (existing ? 1 : 0);
+    if (existing) --count;
     size_t data_after = p.data.size() - (existing ? existing->size : 0) + bytes.size();
     if (count >= kMaxPackageEntries || data_after > UINT32_MAX) return false;
     if (existing) delete_package_entry(p, name);
@@ -160,11 +171,13 @@ bool delete_package_entry(PackageArchive& p, std::string_view name) {
     if (!e) return false;
     p.directory.erase(e->directory_at, e->record_bytes);
     write_u32(p.directory, 0, static_cast<uint32_t>(p.directory.size()));
-    for (PackageEntry& other : package_entries(p))
-        if (other.offset > e->offset) {
-            size_t field = other.directory_at + other.record_bytes - 4;
-            write_u32(p.directory, field, other.offset - e->size);
-        }
+    // The offset fields behind the removed contents move down by its size.
+    std::vector<size_t> fields;
+    walk_directory(p.directory, p.data.size(), [&](std::string_view, uint32_t offset, size_t at, size_t bytes) {
+        if (offset > e->offset) fields.push_back(at + bytes - 4);
+        return true;
+    });
+    for (size_t field : fields) write_u32(p.directory, field, read_u32(p.directory, field) - e->size);
     p.data.erase(e->offset, e->size);
     p.changed = true;
     return true;
