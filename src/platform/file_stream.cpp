@@ -1,5 +1,7 @@
 #include "platform/file_stream.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -33,6 +35,11 @@ std::unique_ptr<FileStream> FileStream::open(const std::string& path, std::strin
     if (!parse_mode(mode, os_mode, text)) return nullptr;
     FILE* f = std::fopen(path.c_str(), os_mode.c_str());
     if (!f) return nullptr;
+    struct stat st;
+    if (::fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {   // a folder is not a file to read
+        std::fclose(f);
+        return nullptr;
+    }
     return std::unique_ptr<FileStream>(new FileStream(f, text));
 }
 

@@ -173,6 +173,7 @@ TEST_F(Files, OpenFailsWithZero) {
     EXPECT_EQ(call(bi_fopen, {str(file("here.txt")), str("rz")}), N(0));
     EXPECT_EQ(call(bi_fopen, {str(file("here.txt")), str("")}), N(0));
     EXPECT_EQ(call(bi_fopen, {str(file("no/dir/x")), str("w")}), N(0));
+    EXPECT_EQ(call(bi_fopen, {str(temp.path()), str("r")}), N(0)) << "a folder";
 }
 
 // A handle of 0, a made-up one, a fraction, or one already closed.
