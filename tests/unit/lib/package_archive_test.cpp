@@ -95,7 +95,7 @@ TEST(PackageArchive, EntryNamesThatLeaveTheirFolderAreRefused) {
     } cases[] = {
         {"readme.txt", true}, {"data\\level1.dat", true}, {"a..b", true}, {"..x", true}, {".", true},
         {"", false}, {"..", false}, {"..\\x", false}, {"../x", false}, {"a\\..\\..\\x", false},
-        {"a/..", false}, {"\\windows\\x", false}, {"/etc/passwd", false}, {"c:x", false},
+        {"a/..", false}, {"\\system\\x", false}, {"/etc/passwd", false}, {"c:x", false},
         {"bad\x01name", false},
     };
     for (const Case& c : cases) {
