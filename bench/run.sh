@@ -19,6 +19,8 @@ timed() {  # prints the best seconds of $runs runs, or "-" when a run failed
     echo "$best"
 }
 ratio() { if [ "$1" = "-" ] || [ "$2" = "-" ]; then echo "-"; else printf '%.2f' "$(echo "$1 / $2" | bc -l)"; fi; }
+# The line-reading benchmark reads a 50 MB text file made here.
+python3 make_lines.py
 printf '%-10s %9s %9s %9s %9s %9s\n' bench zal lua python zal/lua zal/py
 for f in lua/*.lua; do
     name=$(basename "$f" .lua)

@@ -21,6 +21,9 @@ constexpr BindingList kBindingLists[] = {
     ui_builtin_bindings,
     lib_builtin_bindings,
     convert_builtin_bindings,
+    files_builtin_bindings,
+    package_builtin_bindings,
+    device_builtin_bindings,
 };
 
 std::unordered_map<uint32_t, Handler> build_binding_map() {

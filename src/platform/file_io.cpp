@@ -78,6 +78,25 @@ long long find_in_file(const std::string& path, std::string_view needle) {
     return found;
 }
 
+namespace {
+
+bool write_opened(const std::string& path, std::string_view contents, int flags) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+    if (fd < 0) return false;
+    bool ok = write_all(fd, contents);
+    return ::close(fd) == 0 && ok;
+}
+
+}  // namespace
+
+bool write_whole_file(const std::string& path, std::string_view contents) {
+    return write_opened(path, contents, O_TRUNC);
+}
+
+bool write_new_file(const std::string& path, std::string_view contents) {
+    return write_opened(path, contents, O_EXCL);
+}
+
 bool write_file_atomic(const std::string& path, std::string_view contents, mode_t mode) {
     static std::atomic<unsigned> sequence{0};
     std::string temp;

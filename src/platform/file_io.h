@@ -17,6 +17,14 @@ long long find_in_file(const std::string& path, std::string_view needle);
 // Writes a temporary file beside the target and renames it over the target,
 // so readers see the old or the new contents, never a mix. The new file
 // gets `mode` (less the umask).
+// Creates or truncates the file and writes the bytes, as a C library
+// stream opened with "wb" would.
+bool write_whole_file(const std::string& path, std::string_view contents);
+
+// Creates a new file that did not exist (O_EXCL) and writes the bytes;
+// false when the name is taken or the write fails.
+bool write_new_file(const std::string& path, std::string_view contents);
+
 bool write_file_atomic(const std::string& path, std::string_view contents, mode_t mode = 0666);
 
 }  // namespace zal

@@ -50,8 +50,21 @@ std::string map_separators(std::string_view name) {
     return mapped;
 }
 
+std::string device_folder() {
+    const char* device = std::getenv("ZAL_DEVICE");
+    if (!device || !*device) return root_folder();
+    std::string folder = map_separators(device);
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string device_path(std::string_view name) {
+    if (!name.empty() && name[0] == '\\') return device_folder() + map_separators(name.substr(1));
+    return map_separators(name);
+}
+
 std::string resolve_path(std::string_view name) {
-    std::string mapped = map_separators(name);
+    std::string mapped = device_path(name);
     if (mapped.empty() || entry_exists(mapped)) return mapped;
     std::string resolved;
     size_t pos = 0;

@@ -10,9 +10,17 @@ namespace zal {
 
 // '\' becomes '/'.
 std::string map_separators(std::string_view name);
-// The existing file or folder the name means: the mapped name when it
+// The folder that stands for the top of the handheld's file system:
+// ZAL_DEVICE when set, else the root folder; it ends in '/'.
+std::string device_folder();
+// The name with '\' mapped to '/'; a name that starts with '\' is a
+// handheld path from the top of its file system ("\My Documents\a.txt",
+// "\Storage Card\x.bin") and is placed in the device folder.
+std::string device_path(std::string_view name);
+// The existing file or folder the name means: the device path when it
 // exists as written, else the name matched component by component ignoring
-// case (ASCII and Latin-1 letters); when nothing matches, the mapped name.
+// case (ASCII and Latin-1 letters); when nothing matches, the device path.
+// Names are UTF-8.
 std::string resolve_path(std::string_view name);
 bool path_exists(std::string_view name);
 bool is_directory(std::string_view name);

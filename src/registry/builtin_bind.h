@@ -18,5 +18,8 @@ const BuiltinBinding* run_builtin_bindings();
 const BuiltinBinding* ui_builtin_bindings();
 const BuiltinBinding* lib_builtin_bindings();
 const BuiltinBinding* convert_builtin_bindings();
+const BuiltinBinding* files_builtin_bindings();
+const BuiltinBinding* package_builtin_bindings();
+const BuiltinBinding* device_builtin_bindings();
 
 }  // namespace zal

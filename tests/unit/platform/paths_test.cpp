@@ -69,6 +69,25 @@ TEST(Paths, RootFolderIsTheExecutablesFolderUnlessOverridden) {
     else unsetenv("ZAL_ROOT");
 }
 
+// A name that starts with '\\' is a handheld path from the top of its file
+// system: it is looked up in the device folder (ZAL_DEVICE, else the root
+// folder); names starting with '/' stay Linux paths.
+TEST(Paths, HandheldPathsLiveInTheDeviceFolder) {
+    TempFolder device;
+    ASSERT_EQ(mkdir((device / "Storage Card").c_str(), 0700), 0);
+    touch_file(device / "Storage Card/Data.bin");
+    setenv("ZAL_DEVICE", device.path().c_str(), 1);
+    EXPECT_EQ(device_folder(), device.path() + "/");
+    EXPECT_EQ(resolve_path("\\STORAGE CARD\\data.bin"), device.path() + "/Storage Card/Data.bin");
+    EXPECT_EQ(resolve_path("\\My Documents\\new.txt"), device.path() + "/My Documents/new.txt");
+    EXPECT_EQ(resolve_path(device.path() + "\\storage card"), device.path() + "/Storage Card");
+    setenv("ZAL_ROOT", "/some/root", 1);
+    unsetenv("ZAL_DEVICE");
+    EXPECT_EQ(device_path("\\x\\y"), "/some/root/x/y");
+    EXPECT_EQ(device_path("x\\y"), "x/y");
+    unsetenv("ZAL_ROOT");
+}
+
 TEST(Files, WholeFileRoundTripAndAtomicReplace) {
     TempFolder temp;
     std::string path = temp / "data.bin";
