@@ -20,6 +20,8 @@ constexpr BindingList kBindingLists[] = {
     run_builtin_bindings,
     ui_builtin_bindings,
     lib_builtin_bindings,
+    memory_block_builtin_bindings,
+    raw_memory_builtin_bindings,
 };
 
 std::unordered_map<uint32_t, Handler> build_binding_map() {

@@ -17,5 +17,7 @@ const BuiltinBinding* host_builtin_bindings();
 const BuiltinBinding* run_builtin_bindings();
 const BuiltinBinding* ui_builtin_bindings();
 const BuiltinBinding* lib_builtin_bindings();
+const BuiltinBinding* memory_block_builtin_bindings();
+const BuiltinBinding* raw_memory_builtin_bindings();
 
 }  // namespace zal
