@@ -3,13 +3,13 @@
 // other node_builder_*.cpp files.
 #include <cstring>
 #include "compiler/node_builder_impl.h"
-#include "vm/native_call.h"
 #include "compiler/optimizer.h"
 #include "compiler/postfix_marks.h"
 #include "compiler/source_files.h"
 #include "registry/keyword_hashes.h"
 #include "registry/registry.h"
 #include "vm/builtin_standin.h"
+#include "vm/native_call.h"
 #include "platform/numtext.h"
 #include "platform/text.h"
 #include "vm/app_record.h"
