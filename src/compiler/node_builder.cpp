@@ -9,6 +9,7 @@
 #include "registry/keyword_hashes.h"
 #include "registry/registry.h"
 #include "vm/builtin_standin.h"
+#include "vm/native_call.h"
 #include "platform/numtext.h"
 #include "platform/text.h"
 #include "vm/app_record.h"
@@ -282,8 +283,12 @@ bool NodeBuilder::directive(const Token* t, std::string_view upper) {
 void NodeBuilder::registry_word(const Token* t, uint32_t hash, int index, Node* number_push) {
     const RegistryEntry& e = registry_entry(index);
     if (e.library) {
-        Handler call = node_kind_handler(NK_API);
-        add(NK_API, t, nullptr, index, nullptr, call ? call : node_not_available);
+        Handler call = native_call_routine(e.arg_count, e.results, e.standard_decl);
+        if (!call) {
+            error(std::string(e.name) + " is declared with more than 16 arguments", t);
+            return;
+        }
+        add(NK_API, t, nullptr, index, nullptr, call);
         return;
     }
     if (hash == HI_OFFSETVAR || hash == kHashClass3 || hash == kHashMultipleAssign) taint_targets();

@@ -19,6 +19,9 @@ struct BuildOptions {
     // their tokens built once without errors). Bodies with directives that
     // act at load are built at once.
     bool defer_bodies = false;
+    // Natives that cannot be linked here are not reported (the executable
+    // runs elsewhere).
+    bool making_executable = false;
     // Progress display: text (or null), position, total.
     std::function<void(const char*, long, long)> progress;
 };

@@ -15,6 +15,7 @@
 #include "platform/numtext.h"
 #include "platform/text.h"
 #include "vm/app_record.h"
+#include "vm/native_library.h"
 #include "vm/node_chain.h"
 
 namespace zal {
@@ -167,8 +168,21 @@ void NodeBuilder::native_declaration(const Token* t) {
     std::string function = unquoted(library_first ? args[2] : args[1]);
     int wide = directive == "#DECLAREAPI" || directive == "#C_DECLAREAPI";
     int standard = directive == "#DECLARE" || directive == "#DECLAREAPI";
-    registry_register_native(upper_ascii(args[0]->view()), library, function, to_int32(text_to_number(args[3]->text)),
-                             to_int32(text_to_number(args[4]->text)), wide, standard);
+    int index = registry_register_native(upper_ascii(args[0]->view()), library, function,
+                                         to_int32(text_to_number(args[3]->text)),
+                                         to_int32(text_to_number(args[4]->text)), wide, standard);
+    if (index == kRegistryNotFound) return;
+    // Declarations are resolved while the program is built; what cannot be
+    // linked fails the build, unless an executable is being made for
+    // another machine.
+    NativeLinkResult linked = native_resolve(index);
+    if (linked.link == NativeLink::Linked || options_.making_executable) return;
+    // The linker repeats the declarations of used natives at the head of the list.
+    for (int reported : unlinked_natives_)
+        if (reported == index) return;
+    unlinked_natives_.push_back(index);
+    if (linked.first_failure) error("Cannot load library " + library + " (" + linked.why + ")", t);
+    error("Error linking function " + function + " from library " + library, t);
 }
 
 void NodeBuilder::resolve_calls() {

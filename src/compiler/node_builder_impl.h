@@ -149,6 +149,7 @@ private:
     std::vector<std::pair<Node*, const Token*>> addresses_;    // PUSHPROCADDR to resolve
     long skipped_ = 0;                     // tokens the last deferred body passed over
     std::vector<const char*> files_;                           // source file references
+    std::vector<int> unlinked_natives_;                        // registry indexes already reported
     const char* last_file_ = nullptr;                          // source_ref's last answer
     uint32_t last_file_ref_ = 0;
 };

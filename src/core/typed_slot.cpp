@@ -72,9 +72,10 @@ void typed_store(Var* v, void* slot, void* data, double number, long size) {
     if (owner_is_matrix(v)) type = ET_F64;
 
     if (!data) {
-        if (v->flags & VF_MEMORY_BLOCK) {
-            uint32_t n = v->elem_type > 0 ? std::min<uint32_t>(8, static_cast<uint32_t>(v->elem_type)) : 8;
-            std::memcpy(slot, &number, n);
+        // A block made with a size takes the number's raw bytes, as many as
+        // fit; one made with a type code stores it as that type.
+        if ((v->flags & VF_MEMORY_BLOCK) && v->elem_type >= 0) {
+            std::memcpy(slot, &number, std::min<uint32_t>(8, static_cast<uint32_t>(v->elem_type)));
             return;
         }
         if (type == ET_I64 || type == ET_F64 || type == ET_U32 || type == ET_I32 || type == ET_PTR)

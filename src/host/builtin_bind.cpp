@@ -24,6 +24,8 @@ constexpr BindingList kBindingLists[] = {
     files_builtin_bindings,
     package_builtin_bindings,
     device_builtin_bindings,
+    memory_block_builtin_bindings,
+    raw_memory_builtin_bindings,
 };
 
 std::unordered_map<uint32_t, Handler> build_binding_map() {

@@ -229,6 +229,7 @@ App* load_program(const char* path_arg, const char* source, bool compile_only, i
         options.optimize = g_settings.optimizer;
         options.embedded = embedded;
         options.defer_bodies = tokens.from_compiled && !compile_only;
+        options.making_executable = g_settings.make_executable;
         if (!embedded) options.progress = report_progress;
         const char* file = path_arg != nullptr ? load.intern_file(path) : nullptr;
         built = build_program(file, app, load.tokens, tables, options);

@@ -32,6 +32,9 @@ char16_t* wcsdup(Heap* heap, const char16_t* text);
 // Exact requested size of the live block starting at p, or -1 when p is
 // not the start of a live block of the arena.
 long block_size(const void* p);
+// The live block that holds the byte at p: its start and exact requested
+// size. False when p is outside every live block of the arena.
+bool block_containing(const void* p, void** start, size_t* size);
 bool contains(const void* p);  // inside the reserved region
 // The reserved region (null and 0 before init or when it failed).
 void* region_start();

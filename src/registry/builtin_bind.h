@@ -21,5 +21,7 @@ const BuiltinBinding* convert_builtin_bindings();
 const BuiltinBinding* files_builtin_bindings();
 const BuiltinBinding* package_builtin_bindings();
 const BuiltinBinding* device_builtin_bindings();
+const BuiltinBinding* memory_block_builtin_bindings();
+const BuiltinBinding* raw_memory_builtin_bindings();
 
 }  // namespace zal
