@@ -18,15 +18,7 @@ namespace {
 constexpr size_t kWindow = 100000;
 constexpr size_t kRingBits = 17;   // 131072 >= kWindow: a chain link is never overwritten inside the window
 constexpr size_t kRingMask = (size_t{1} << kRingBits) - 1;
-constexpr int kHashBits = 16;
-
-uint32_t load32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-uint32_t hash4(const uint8_t* p) { return (load32(p) * 2654435761u) >> (32 - kHashBits); }
+constexpr int kHashBits = 15;
 
 // Equal leading bytes of a and b, at most limit.
 size_t common_length(const uint8_t* a, const uint8_t* b, size_t limit) {
@@ -74,47 +66,131 @@ bool get_number(const uint8_t* in, size_t n, size_t& i, uint64_t& v) {
     return false;
 }
 
+// Finds the longest earlier match, the nearest one among equally long
+// matches, exactly as a search of every offset would. Positions are chained
+// by the hash of their first k bytes for each level k; every match of at
+// least k bytes is in chain k. Levels are tried from the top: a chain is
+// walked whole for its longest match, or, when the level above has one
+// byte more and found nothing, up to its nearest match.
 class MatchFinder {
 public:
-    explicit MatchFinder(const uint8_t* in, size_t n)
-        : in_(in), n_(n), head_(size_t{1} << kHashBits, -1), prev_(new int32_t[kRingMask + 1]) {}
+    MatchFinder(const uint8_t* in, size_t n) : in_(in), n_(n) {
+        ring_mask_ = 255;
+        while (ring_mask_ < kRingMask && ring_mask_ < n) ring_mask_ = ring_mask_ * 2 + 1;
+        head_bits_ = 8;
+        while (head_bits_ < kHashBits && (size_t{1} << head_bits_) < n) ++head_bits_;
+        for (Chain& c : chains_) {
+            c.head.assign(size_t{1} << head_bits_, -1);
+            c.prev.reset(new int32_t[ring_mask_ + 1]);
+        }
+    }
 
     void insert(size_t p) {
-        if (p + 4 > n_) return;
-        uint32_t h = hash4(in_ + p);
-        prev_[p & kRingMask] = head_[h];
-        head_[h] = static_cast<int32_t>(p);
+        for (int level = 0; level < kLevels; ++level) {
+            if (p + kLevelBytes[level] > n_) break;
+            Chain& c = chains_[level];
+            uint32_t h = hash(level, in_ + p);
+            c.prev[p & ring_mask_] = c.head[h];
+            c.head[h] = static_cast<int32_t>(p);
+        }
     }
 
     // Longest match at p longer than 3 bytes (0 when none), nearest first.
     size_t longest(size_t p, size_t& offset) const {
         const size_t remaining = n_ - p;
-        const size_t reach = p < kWindow ? p : kWindow;
-        size_t best = 3;
         offset = 0;
-        const uint32_t first4 = load32(in_ + p);
-        for (int32_t q = head_[hash4(in_ + p)]; q >= 0; q = prev_[static_cast<size_t>(q) & kRingMask]) {
+        for (int level = kLevels - 1; level >= 0; --level) {
+            const size_t k = kLevelBytes[level];
+            if (k > remaining) continue;
+            // Chains above found nothing: the longest match has fewer bytes than the next level's.
+            bool next_is_k_plus_1 = level + 1 < kLevels && kLevelBytes[level + 1] == k + 1;
+            if (next_is_k_plus_1 || k == remaining) {
+                if (first_of_length(level, p, k, offset)) return k;
+            } else {
+                size_t found = walk_longest(level, p, k - 1, offset);
+                if (found) return found;
+            }
+        }
+        return 0;
+    }
+
+private:
+    static constexpr int kLevels = 2;
+    static constexpr size_t kLevelBytes[kLevels] = {4, 8};
+
+    struct Chain {
+        std::vector<int32_t> head;
+        std::unique_ptr<int32_t[]> prev;
+    };
+
+    uint32_t hash(int level, const uint8_t* p) const {
+        const size_t k = kLevelBytes[level];
+        uint64_t v;
+        if (k >= 8) {
+            std::memcpy(&v, p, 8);
+            if (k == 16) {
+                uint64_t b;
+                std::memcpy(&b, p + 8, 8);
+                v ^= (b * 0x9E3779B97F4A7C15ull) ^ (b >> 29);
+            }
+        } else if (p + 8 <= in_ + n_) {
+            std::memcpy(&v, p, 8);
+            v &= (uint64_t{1} << (8 * k)) - 1;
+        } else {
+            v = 0;
+            for (size_t i = 0; i < k; ++i) v |= uint64_t{p[i]} << (8 * i);
+        }
+        return static_cast<uint32_t>(((v + static_cast<uint64_t>(level)) * 0xC2B2AE3D27D4EB4Full) >> (64 - head_bits_));
+    }
+
+    int32_t next(int level, int32_t q) const { return chains_[level].prev[static_cast<size_t>(q) & ring_mask_]; }
+
+    // The longest match at p longer than floor bytes in this chain, nearest first.
+    size_t walk_longest(int level, size_t p, size_t floor, size_t& offset) const {
+        const size_t remaining = n_ - p;
+        const size_t reach = p < kWindow ? p : kWindow;
+        const size_t k = kLevelBytes[level];
+        size_t best = floor;
+        size_t best_offset = 0;
+        for (int32_t q = chains_[level].head[hash(level, in_ + p)]; q >= 0; q = next(level, q)) {
             size_t o = p - static_cast<size_t>(q);
             if (o > reach) break;
             if (o <= best) continue;   // a match is never longer than its offset
             const uint8_t* cand = in_ + q;
-            if (cand[best] != in_[p + best] || load32(cand) != first4) continue;
+            if (cand[best] != in_[p + best]) continue;
             size_t limit = o < remaining ? o : remaining;
-            size_t length = 4 + common_length(cand + 4, in_ + p + 4, limit - 4);
-            if (length > best) {
+            size_t length = common_length(cand, in_ + p, limit);
+            if (length > best && length >= k) {
                 best = length;
-                offset = o;
+                best_offset = o;
                 if (best == remaining) break;
             }
         }
-        return offset ? best : 0;
+        offset = best_offset;
+        return best_offset ? best : 0;
     }
 
-private:
+    // The nearest earlier position whose first k bytes equal those at p and
+    // whose offset is at least k.
+    bool first_of_length(int level, size_t p, size_t k, size_t& offset) const {
+        const size_t reach = p < kWindow ? p : kWindow;
+        for (int32_t q = chains_[level].head[hash(level, in_ + p)]; q >= 0; q = next(level, q)) {
+            size_t o = p - static_cast<size_t>(q);
+            if (o > reach) return false;
+            if (o < k) continue;
+            if (std::memcmp(in_ + q, in_ + p, k) == 0) {
+                offset = o;
+                return true;
+            }
+        }
+        return false;
+    }
+
     const uint8_t* in_;
     size_t n_;
-    std::vector<int32_t> head_;
-    std::unique_ptr<int32_t[]> prev_;
+    size_t ring_mask_;
+    int head_bits_;
+    Chain chains_[kLevels];
 };
 
 }  // namespace

@@ -159,6 +159,74 @@ TEST(CodecRoundTrip, EveryMethodRestoresTheInput) {
     }
 }
 
+// LZ77 by the letter of its rule: every offset from 3 up to the window,
+// each candidate examined only when its first byte and its byte at the best
+// length so far agree, a strictly longer match replacing the best.
+Bytes lz77_by_the_rule(const Bytes& in) {
+    Bytes out;
+    if (in.empty()) return out;
+    const uint8_t marker = least_frequent_byte(in.data(), in.size());
+    out.push_back(marker);
+    auto put = [&](uint32_t v) {
+        int groups = 1;
+        while (groups < 5 && (v >> (7 * groups)) != 0) ++groups;
+        for (int g = groups - 1; g > 0; --g) out.push_back(static_cast<uint8_t>(0x80 | ((v >> (7 * g)) & 0x7F)));
+        out.push_back(static_cast<uint8_t>(v & 0x7F));
+    };
+    const size_t n = in.size();
+    size_t p = 0;
+    while (n - p > 3) {
+        size_t best = 3, best_offset = 0;
+        size_t reach = p < 100000 ? p : 100000;
+        for (size_t o = 3; o <= reach; ++o) {
+            if (best >= n - p) break;
+            if (in[p - o] != in[p] || in[p - o + best] != in[p + best]) continue;
+            size_t limit = o < n - p ? o : n - p;
+            size_t len = 0;
+            while (len < limit && in[p - o + len] == in[p + len]) ++len;
+            if (len > best) best = len, best_offset = o;
+        }
+        bool use = best_offset && (best >= 8 || (best == 4 && best_offset < 128) ||
+                                   (best == 5 && best_offset < 16384) || (best == 6 && best_offset <= 0x1FFFFF) ||
+                                   (best == 7 && best_offset <= 0xFFFFFFF));
+        if (use) {
+            out.push_back(marker);
+            put(static_cast<uint32_t>(best));
+            put(static_cast<uint32_t>(best_offset));
+            p += best;
+        } else {
+            out.push_back(in[p]);
+            if (in[p] == marker) out.push_back(0);
+            ++p;
+        }
+    }
+    for (; p < n; ++p) {
+        out.push_back(in[p]);
+        if (in[p] == marker) out.push_back(0);
+    }
+    return out;
+}
+
+TEST(CodecRoundTrip, Lz77MatchesTheSearchOfEveryOffset) {
+    for (const auto& [label, input] : awkward_buffers()) {
+        if (input.size() > 40000) continue;   // the rule's search is slow
+        SCOPED_TRACE(label);
+        EXPECT_EQ(encode(Lz77, input), lz77_by_the_rule(input));
+    }
+    std::mt19937 rng(4242);
+    for (int round = 0; round < 20; ++round) {
+        // Short words from a small alphabet: many matches of every length.
+        Bytes text;
+        size_t size = 500 + rng() % 4000;
+        while (text.size() < size) {
+            int len = 1 + static_cast<int>(rng() % 9);
+            for (int k = 0; k < len; ++k) text.push_back(static_cast<uint8_t>('a' + rng() % (round % 4 + 2)));
+            text.push_back(' ');
+        }
+        EXPECT_EQ(encode(Lz77, text), lz77_by_the_rule(text)) << "round " << round;
+    }
+}
+
 TEST(CodecRoundTrip, LongRunsAndRepeatsShrink) {
     EXPECT_EQ(encode(RunLength, Bytes(40000, 'q')).size(), 9u);
     EXPECT_LT(encode(Lz77, Bytes(40000, 'q')).size(), 100u);   // matches double: a match is never longer than its offset
