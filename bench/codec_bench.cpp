@@ -1,8 +1,11 @@
 // Throughput of compress/uncompress (LZ77, method 2) and crc32 on 10 MB of
-// mixed text, and the time of one regular-expression search over it.
-// Build: ninja -C build codec_bench; run: build/codec_bench [runs]
-// build/codec_bench --write-text FILE writes the text, for the Python peer.
-#include <chrono>
+// mixed text, and the time of regular-expression searches over it that
+// find their match only at its end. Times are processor time of this
+// process (the best of the runs), so that other load on the machine counts
+// less. Build: ninja -C build codec_bench; run: build/codec_bench [runs];
+// build/codec_bench --write-text FILE writes the text, for the Python peer
+// (bench/codec_run.sh runs both).
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,13 +52,19 @@ std::string mixed_text(size_t size) {
     return out;
 }
 
+double cpu_seconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 template <typename F>
 double best_seconds(int runs, F f) {
     double best = 1e9;
     for (int i = 0; i < runs; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
+        double t0 = cpu_seconds();
         f();
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        double s = cpu_seconds() - t0;
         if (s < best) best = s;
     }
     return best;
@@ -63,7 +72,7 @@ double best_seconds(int runs, F f) {
 
 constexpr size_t kSize = 10 * 1000 * 1000;
 // Found only at the very end of the text, so that each search scans it all.
-const char kLiteralNeedle[] = "zebra-crossing 42";
+const char kLiteralNeedle[] = "compression-ratio 42";
 const char kClassNeedle[] = "QX-9981-yy";
 
 }  // namespace
@@ -97,11 +106,11 @@ int main(int argc, char** argv) {
     std::printf("%-26s %8.1f MB/s  (target 150)\n", "uncompress method 2", mb / t_uncompress);
     std::printf("%-26s %8.1f MB/s  (target 500)\n", "crc32", mb / t_crc);
 
-    const char* patterns[] = {"zebra-cr[a-z]+ \\d+", "\\u\\u-\\d{4}-\\l+"};
+    const char* patterns[] = {"compression-ratio \\d+", "\\u\\u-\\d{4}-\\l+"};
     for (const char* pattern : patterns) {
         bool found = false;
         double t = best_seconds(runs, [&] { found = regex::search_narrow_text(pattern, text).found; });
-        std::printf("search %-19s %8.3f s  %s\n", pattern, t, found ? "found" : "NOT FOUND");
+        std::printf("search %-19s %8.4f s  %s\n", pattern, t, found ? "found" : "NOT FOUND");
     }
     return same ? 0 : 1;
 }

@@ -215,6 +215,19 @@ const ReNode* leading_step(const Pattern& p) {
     return nullptr;
 }
 
+// The literal characters that every match starts with, as 8-bit text; false
+// when one of them has no 8-bit form (then no 8-bit text can match).
+bool literal_prefix(const Pattern& p, std::string& prefix) {
+    prefix.clear();
+    for (int32_t at = p.nodes[p.root].child; at >= 0 && p.nodes[at].kind == Kind::Literal; at = p.nodes[at].next) {
+        auto u = static_cast<char16_t>(p.nodes[at].a);
+        unsigned char b = unicode_to_cp1252(u);
+        if (cp1252_to_unicode(b) != u) return false;
+        prefix += static_cast<char>(b);
+    }
+    return true;
+}
+
 bool begins_with_anchor(const Pattern& p) {
     int32_t at = p.nodes[p.root].child;
     return at >= 0 && p.nodes[at].kind == Kind::Begin;
@@ -240,16 +253,17 @@ bool search(const Pattern& p, std::basic_string_view<Ch> text, std::vector<Captu
     const size_t tries = begins_with_anchor(p) ? 1 : last;
     const ReNode* lead = text.empty() ? nullptr : leading_step(p);
     bool skip[256] = {};
-    if (lead && sizeof(Ch) == 1)
+    std::string prefix;
+    if (lead && sizeof(Ch) == 1) {
         for (int b = 0; b < 256; ++b) skip[b] = !m.single(*lead, unit_of(static_cast<char>(b)));
+        if (lead->kind == Kind::Literal && !literal_prefix(p, prefix)) return false;
+    }
     for (size_t pos = 0; pos < tries; ++pos) {
         if (lead) {
             if constexpr (sizeof(Ch) == 1) {
-                if (lead->kind == Kind::Literal) {
-                    // Jump to the next occurrence of the first character.
-                    unsigned char want = unicode_to_cp1252(static_cast<char16_t>(lead->a));
-                    if (unit_of(static_cast<char>(want)) != static_cast<char16_t>(lead->a)) return false;
-                    const void* hit = std::memchr(text.data() + pos, want, text.size() - pos);
+                if (!prefix.empty()) {
+                    // Jump to the next occurrence of the literal start.
+                    const void* hit = memmem(text.data() + pos, text.size() - pos, prefix.data(), prefix.size());
                     if (!hit) return false;
                     pos = static_cast<size_t>(static_cast<const Ch*>(hit) - text.data());
                 } else {
