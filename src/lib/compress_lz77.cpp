@@ -107,7 +107,9 @@ public:
             if (next_is_k_plus_1 || k == remaining) {
                 if (first_of_length(level, p, k, offset)) return k;
             } else {
-                size_t found = walk_longest(level, p, k - 1, offset);
+                // Shorter than the next level's prefix, when there is one.
+                size_t ceiling = level + 1 < kLevels ? kLevelBytes[level + 1] - 1 : remaining;
+                size_t found = walk_longest(level, p, k - 1, ceiling < remaining ? ceiling : remaining, offset);
                 if (found) return found;
             }
         }
@@ -145,8 +147,9 @@ private:
 
     int32_t next(int level, int32_t q) const { return chains_[level].prev[static_cast<size_t>(q) & ring_mask_]; }
 
-    // The longest match at p longer than floor bytes in this chain, nearest first.
-    size_t walk_longest(int level, size_t p, size_t floor, size_t& offset) const {
+    // The longest match at p longer than floor bytes in this chain, nearest
+    // first; no match is longer than ceiling.
+    size_t walk_longest(int level, size_t p, size_t floor, size_t ceiling, size_t& offset) const {
         const size_t remaining = n_ - p;
         const size_t reach = p < kWindow ? p : kWindow;
         const size_t k = kLevelBytes[level];
@@ -163,7 +166,7 @@ private:
             if (length > best && length >= k) {
                 best = length;
                 best_offset = o;
-                if (best == remaining) break;
+                if (best == ceiling) break;
             }
         }
         offset = best_offset;
