@@ -3,9 +3,9 @@
 # the same searches in Python 3 beside it and their ratio.
 # Usage: bench/codec_run.sh [build-dir] [runs]
 set -eu
-cd "$(dirname "$0")"
-build="${1:-../build}"
+build="$(cd "${1:-$(dirname "$0")/../build}" && pwd)"
 runs="${2:-3}"
+cd "$(dirname "$0")"
 ninja -C "$build" codec_bench >/dev/null
 text="$(mktemp)"
 trap 'rm -f "$text"' EXIT
