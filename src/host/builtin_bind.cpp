@@ -26,6 +26,8 @@ constexpr BindingList kBindingLists[] = {
     device_builtin_bindings,
     memory_block_builtin_bindings,
     raw_memory_builtin_bindings,
+    codec_builtin_bindings,
+    regex_builtin_bindings,
 };
 
 std::unordered_map<uint32_t, Handler> build_binding_map() {

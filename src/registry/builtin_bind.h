@@ -23,5 +23,7 @@ const BuiltinBinding* package_builtin_bindings();
 const BuiltinBinding* device_builtin_bindings();
 const BuiltinBinding* memory_block_builtin_bindings();
 const BuiltinBinding* raw_memory_builtin_bindings();
+const BuiltinBinding* codec_builtin_bindings();
+const BuiltinBinding* regex_builtin_bindings();
 
 }  // namespace zal
