@@ -208,7 +208,7 @@ bool NodeBuilder::operand(const Token* t, const Word& word) {
         add(NK_PUSHVAR, t, word.text);
         return true;
     }
-    if (word.text[0] == '&' && word.text[1] != '\0') {
+    if (is_address_text(word.text)) {
         procedure_address(t);
         return true;
     }
