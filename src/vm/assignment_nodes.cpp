@@ -128,15 +128,21 @@ static void add_to_variable(Var* v, double delta) {
     push_assigned_value(v);
 }
 
-void op_increment(Node*) {
-    Cell c = *pop_cell();
-    add_to_variable(cell_target(c), 1);
+// An addressed element (array slot, structure field of an array of
+// structures, list element by index) changes alone: its value came with
+// the cell.
+static void add_to_cell(const Cell& c, double delta) {
+    Var* v = cell_target(c);
+    if (!v) return;
+    if (!c.slot && !(c.flags & CF_LIST_ELEMENT)) return add_to_variable(v, delta);
+    Cell result{};
+    result.number = cell_value_number(c, nullptr) + delta;
+    if (aim_at_element(v, c)) set_value(v, nullptr, result.number, c.slot, 0);
+    push_assigned_element(v, c, result);
 }
 
-void op_decrement(Node*) {
-    Cell c = *pop_cell();
-    add_to_variable(cell_target(c), -1);
-}
+void op_increment(Node*) { add_to_cell(*pop_cell(), 1); }
+void op_decrement(Node*) { add_to_cell(*pop_cell(), -1); }
 
 static Var* named_variable(Node* n) {
     Var* v = node_variable(n);
