@@ -14,6 +14,7 @@
 #include "vm/assignment_builtins.h"
 #include "vm/node_chain.h"
 #include "vm/node_handlers.h"
+#include "vm/node_kinds.h"
 #include "vm/operators.h"
 #include "vm/var_access.h"
 
@@ -149,20 +150,36 @@ static Var* named_variable(Node* n) {
     return v ? resolve_alias(v) : nullptr;
 }
 
-static void add_fast(Node* n, double delta) {
+// x = x + n and x = x - n fused into an increment by the optimizer: what
+// the push, the operator and the assignment give, texts included
+// ("ab" + 1 joins, "hello" - 1 cuts).
+static void assign_operator_result(Node* n, BinaryOp op, double operand) {
+    Var* v = node_variable(n);
+    if (!v) return;
+    Cell left = *push_variable_value(v);
+    pop_cell();
+    Cell* before = vm.app->stack_top;
+    apply_binary(op, left, number_value(operand));
+    if (vm.app->stack_top == before) return;
+    Cell result = *pop_cell();
+    assign_cell(named_target(n), result);
+}
+
+static void add_fast(Node* n, double delta, BinaryOp op, double operand) {
     Var* v = named_variable(n);
     if (v && plain_number_var(v) && !vm.assign_push) {
         v->number += delta;
         return;
     }
+    if (n->aux == kIncrementFromOperator) return assign_operator_result(n, op, operand);
     add_to_variable(v, delta);
 }
 
-void node_inc2(Node* n) { add_fast(n, 1); }
-void node_dec2(Node* n) { add_fast(n, -1); }
-void node_inc4(Node* n) { add_fast(n, 1); }
-void node_dec4(Node* n) { add_fast(n, -1); }
-void node_inc3(Node* n) { add_fast(n, n->number); }
-void node_dec3(Node* n) { add_fast(n, -n->number); }
+void node_inc2(Node* n) { add_fast(n, 1, BinaryOp::Add, 1); }
+void node_dec2(Node* n) { add_fast(n, -1, BinaryOp::Sub, 1); }
+void node_inc4(Node* n) { add_fast(n, 1, BinaryOp::Add, 1); }
+void node_dec4(Node* n) { add_fast(n, -1, BinaryOp::Sub, 1); }
+void node_inc3(Node* n) { add_fast(n, n->number, BinaryOp::Add, n->number); }
+void node_dec3(Node* n) { add_fast(n, -n->number, BinaryOp::Sub, n->number); }
 
 }  // namespace zal
