@@ -26,9 +26,7 @@ void push_assigned_value(Var* v) {
 
 bool aim_at_element(Var* v, const Cell& target) {
     if (!(target.flags & CF_LIST_ELEMENT) || !v || !(v->flags & VF_LIST)) {
-        // A plain store to a list goes to its current element, whatever an
-        // earlier read by index left pending.
-        if (v && (v->flags & VF_LIST) && !target.slot) v->pending = nullptr;
+        if (!target.slot) forget_pending_element(v);
         return true;
     }
     if (target.element == v->pending) return v->pending != nullptr;

@@ -23,6 +23,11 @@ void push_assigned_value(Var* v);
 // element, since a value computed after the target may have indexed the
 // same list. False when that element is no longer in the list.
 bool aim_at_element(Var* v, const Cell& target);
+// A store to a list itself goes to its current element, whatever an
+// earlier read by index left pending.
+inline void forget_pending_element(Var* v) {
+    if (v && (v->flags & VF_LIST)) v->pending = nullptr;
+}
 // The assigned element's value, when the one-shot assignment-value switch
 // is up (it is lowered): re-read from the slot, or the stored value of a
 // list element.

@@ -120,6 +120,7 @@ static Var* cell_target(const Cell& c) {
 
 static void add_to_variable(Var* v, double delta) {
     if (!v) return;
+    forget_pending_element(v);
     Value value = get_value(v, nullptr);
     Cell current{};
     current.number = value.number;

@@ -44,6 +44,7 @@ Cell compute(Compound op, const Cell& current, const Cell& value) {
 
 void store(Var* v, const Cell& result, void* slot) {
     if (!v) return;
+    if (!slot) forget_pending_element(v);
     bool wide = result.data && (result.flags & CF_WIDE);
     set_value(v, result.data, result.number, slot, result.data ? value_size(result.data, wide) : 0);
     if (!slot && !v->elem_type && result.data) {
