@@ -14,8 +14,9 @@ bool is_typed(const Token* t) {
 }
 }  // namespace
 
-void Processor::open_body() {
+void Processor::open_body(const Token* opener) {
     in_proc_ = true;
+    body_opener_ = opener;
     blocks_.clear();
     declared_.clear();
     first_op_done_ = false;
@@ -121,10 +122,10 @@ void Processor::definition() {
     flags += is_private ? '_' : ' ';
     flags += function ? '!' : ' ';
     flags += force_link && !class_ ? static_cast<char>(kForceLinkFlag) : ' ';
-    emit_marked(mark, flags + entry.signature, name_token);
+    const Token* definition_token = emit_marked(mark, flags + entry.signature, name_token);
     if (forward) return;
 
-    open_body();
+    open_body(definition_token);
     if (owner) body_class_ = owner->name;
     for (const Token* p : params) {
         emit(p->view(), p);
@@ -163,7 +164,7 @@ void Processor::class_directive() {
     class_ = tables_.find_class(name);
 
     std::string init = "__CLASSCODE_" + name + ".__INIT(0,0)";
-    emit_marked(kMarkStartProc, "   " + init, name_token);
+    const Token* init_token = emit_marked(kMarkStartProc, "   " + init, name_token);
     emit("__ENDDECL", name_token);
     ProcEntry entry;
     entry.signature = init;
@@ -171,7 +172,7 @@ void Processor::class_directive() {
     entry.private_member = true;
     entry.ns = ns_;
     tables_.procs.add(entry);
-    open_body();
+    open_body(init_token);
     body_class_ = name;
     class_init_open_ = true;
     declared_.insert(H_SELF);

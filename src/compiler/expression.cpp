@@ -132,7 +132,7 @@ int Processor::primary() {
         return expression_depth_ > 0 ? 1 : 0;
     }
     if (is_typed(t)) return variable_operand(false);
-    if (c == '&' && t->length > 1) return address_operand();
+    if (is_address_text(t->text)) return address_operand();
     if (at("::")) {
         emit("::", t);
         advance();

@@ -96,7 +96,7 @@ public:
                 if (t->length > 3 && static_cast<uint8_t>(t->text[3]) == kForceLinkFlag) e.force_link = true;
             } else if (is_mark(t, {kMarkCall, kMarkSelfCall, kMarkParentInit})) {
                 tables.referenced.insert({std::string(t->text + 1, t->length - 1), ns});
-            } else if (t->length > 1 && t->text[0] == '&' && !is_variable(t)) {
+            } else if (is_address_text(t->text) && !is_variable(t)) {
                 tables.referenced.insert({std::string(t->text + 1, t->length - 1), ns});
             } else if (t->length > 0 && static_cast<uint8_t>(t->text[0]) < 0x80 && t->text[0] != '"' && !is_variable(t)) {
                 int index = registry_lookup(t->hash);

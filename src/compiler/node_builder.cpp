@@ -6,6 +6,7 @@
 #include "compiler/optimizer.h"
 #include "compiler/postfix_marks.h"
 #include "compiler/source_files.h"
+#include "compiler/zac_format.h"
 #include "registry/keyword_hashes.h"
 #include "registry/registry.h"
 #include "vm/builtin_standin.h"
@@ -37,7 +38,9 @@ static Diagnostics& fallback_diagnostics() {
 
 NodeBuilder::NodeBuilder(const char* file, App* app, ProgramTables& tables, const BuildOptions& options)
     : file_(file), app_(app), tables_(tables), options_(options),
-      diag_(options.diag ? *options.diag : fallback_diagnostics()) {}
+      diag_(options.diag ? *options.diag : fallback_diagnostics()) {
+    if (file_ && std::strlen(file_) >= 4) own_compiled_file_ = compiled_file_name(file_);
+}
 
 BuildResult NodeBuilder::run(const TokenList& postfix) {
     g_node_namespace = 0;
@@ -92,8 +95,11 @@ uint32_t NodeBuilder::source_ref(const Token* at) {
     return last_file_ref_;
 }
 
+// 0 for the program's own file, also when its tokens come from its
+// compiled file (they carry that file's path), so that runtime errors name
+// the program as after a source load.
 uint32_t NodeBuilder::file_reference(const char* file) {
-    if (file_ && std::strcmp(file, file_) == 0) return 0;
+    if (file_ && (std::strcmp(file, file_) == 0 || file == own_compiled_file_)) return 0;
     for (size_t i = 0; i < files_.size(); ++i)
         if (files_[i] == file) return static_cast<uint32_t>(i + 1);
     files_.push_back(file);
@@ -209,7 +215,7 @@ bool NodeBuilder::operand(const Token* t, const Word& word) {
         add(NK_PUSHVAR, t, word.text);
         return true;
     }
-    if (word.text[0] == '&' && word.text[1] != '\0') {
+    if (is_address_text(word.text)) {
         procedure_address(t);
         return true;
     }

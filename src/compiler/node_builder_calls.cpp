@@ -198,6 +198,8 @@ void NodeBuilder::resolve_calls() {
         }
         call->target = start;
         start->jump_target = 1;
+        const ProcEntry& callee = tables_.procs[static_cast<size_t>(index)];
+        call->aux = callee.variadic ? 0 : callee.param_count + 1;
     }
     for (auto& [push, at] : addresses_) {
         if (push->number == 0) continue;

@@ -49,7 +49,7 @@ const Token* NodeBuilder::deferrable_body_end(const Token* start) {
             ++skipped_;
             continue;
         }
-        if ((word.text[0] == '&' || word.text[0] == '.') && word.text[1] != '\0') continue;
+        if (is_address_text(word.text) || (word.text[0] == '.' && word.text[1] != '\0')) continue;
         if (t->text[0] == ':' && t->length > 1 && t->text[1] >= '0' && t->text[1] <= '9') continue;   // case labels
         auto top_is = [&](OpenBlock kind) { return !open.empty() && open.back().kind == kind; };
         switch (word.hash) {

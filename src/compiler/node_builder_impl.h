@@ -122,6 +122,7 @@ public:
 private:
 
     const char* file_;
+    std::string own_compiled_file_;   // file_'s compiled file: its tokens are file_'s own
     App* app_;
     ProgramTables& tables_;
     BuildOptions options_;

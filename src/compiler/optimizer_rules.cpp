@@ -240,6 +240,7 @@ bool assign2_rule(ChainRewriter& c, Node* n) {
     if (!available(kind)) return false;
     become(n, kind);
     n->number = amount == 1 ? 0 : amount;
+    n->aux = kIncrementFromOperator;
     if (p->kind == NK_ADD2 || p->kind == NK_SUB2) c.remove(q);
     c.remove(p);
     return true;

@@ -388,43 +388,41 @@ void Processor::structure_statement() {
     auto debug_marker = [&] {
         if (options_.debug) emit("__DEBUG", k);
     };
+    if (stray_keyword(k)) {
+        // The keyword is dropped with its condition: nothing may pair it
+        // with a block of another kind.
+        if (h == H_UNTIL) condition();
+        return;
+    }
     if (h == H_IF || h == HI_ELSEIF || h == H_CASE) {
         condition();
         emit(k->view(), k);
-        if (h == H_IF) blocks_.push_back(BlockKind::If);
-        if (h == H_CASE) blocks_.push_back(BlockKind::Case);
+        if (h == H_IF) blocks_.push_back({BlockKind::If, k});
+        if (h == H_CASE) blocks_.push_back({BlockKind::Case, k});
+        // ELSE IF after a stray ELSE: the chain opens here, as the node builder opens it.
+        if (h == HI_ELSEIF && (blocks_.empty() || blocks_.back().kind != BlockKind::If))
+            blocks_.push_back({BlockKind::If, k});
     } else if (h == H_WHILE) {
         emit("__STARTWHILE", k);
         debug_marker();
         condition();
         emit(k->view(), k);
-        blocks_.push_back(BlockKind::Loop);
+        blocks_.push_back({BlockKind::Loop, k});
     } else if (h == H_FOR || h == H_FOREACH || h == H_FOREACHREV) {
         emit(h == H_FOR ? "__STARTFOR" : "__STARTFOREACH", k);
         debug_marker();
         emit("__SAVESP", k);
         condition();
         emit(k->view(), k);
-        blocks_.push_back(BlockKind::Loop);
+        blocks_.push_back({BlockKind::Loop, k});
     } else if (h == H_UNTIL) {
-        if (blocks_.empty() || blocks_.back() != BlockKind::Repeat) {
-            error("UNTIL found without a REPEAT statement", k);
-            condition();
-            // The condition is dropped with its keyword: nothing may pair it
-            // with a block that is not a REPEAT.
-            return;
-        }
         blocks_.pop_back();
         condition();
         emit(k->view(), k);
     } else if (h == H_REPEAT || h == H_TRY) {
         emit(k->view(), k);
-        blocks_.push_back(h == H_REPEAT ? BlockKind::Repeat : BlockKind::Try);
+        blocks_.push_back({h == H_REPEAT ? BlockKind::Repeat : BlockKind::Try, k});
     } else if (h == H_EXCEPT) {
-        if (blocks_.empty() || blocks_.back() != BlockKind::Try) {
-            error("EXCEPT found without a TRY statement", k);
-            return;
-        }
         emit(k->view(), k);
     } else if (h == H_END) {
         end_of_block(k);
@@ -442,6 +440,48 @@ void Processor::structure_statement() {
         emit(k->view(), k);
     } else {   // ELSE, BREAK, CONTINUE, FINALLY
         emit(k->view(), k);
+    }
+}
+
+// Checked here, in source order with the other errors of the pass, rather
+// than left to the node builder, which does not run after a pass with
+// errors.
+bool Processor::stray_keyword(const Token* k) {
+    auto innermost_is = [&](BlockKind kind) { return !blocks_.empty() && blocks_.back().kind == kind; };
+    auto inside_loop = [&] {
+        for (const OpenedBlock& b : blocks_)
+            if (b.kind == BlockKind::Loop || b.kind == BlockKind::Repeat) return true;
+        return false;
+    };
+    switch (k->hash) {
+    case H_UNTIL:
+        if (innermost_is(BlockKind::Repeat)) return false;
+        error("UNTIL found without a REPEAT statement", k);
+        return true;
+    case H_EXCEPT:
+        if (innermost_is(BlockKind::Try)) return false;
+        error("EXCEPT found without a TRY statement", k);
+        return true;
+    case H_ELSE: {
+        if (innermost_is(BlockKind::If)) return false;
+        const Token* opener = !blocks_.empty() ? blocks_.back().opener : in_proc_ ? body_opener_ : nullptr;
+        error("ELSE statement found without an IF statement '" + token_shown_text(opener) + "'", k);
+        return true;
+    }
+    case H_BREAK:
+        if (inside_loop()) return false;
+        error("BREAK statement found outside a loop", k);
+        return true;
+    case H_CONTINUE:
+        if (inside_loop()) return false;
+        error("CONTINUE statement found outside a loop", k);
+        return true;
+    case H_END:
+        if (!blocks_.empty() || in_proc_) return false;
+        error("END statement not linked with any statement", k);
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -13,6 +13,13 @@ struct RegistryEntry;
 
 enum class BlockKind { If, Loop, Case, Repeat, Try };
 
+// An open block of the current body and the token that opened it (named
+// by the message about a stray ELSE).
+struct OpenedBlock {
+    BlockKind kind;
+    const Token* opener;
+};
+
 class Processor {
 public:
     Processor(CompileLoad& load, ProgramTables& tables, const char* file, const ProcessOptions& options);
@@ -44,6 +51,8 @@ private:
     void case_label();
     void declaration();
     void end_of_block(const Token* at);
+    // A keyword that needs an open block of a kind: false (and reported) when there is none.
+    bool stray_keyword(const Token* k);
     void copy_directive();
 
     // Expressions (expression.cpp); each returns the number of values left.
@@ -85,7 +94,8 @@ private:
     // A class name of this load whose #CLASS comes later: used now, it is a class that is not defined yet.
     bool names_later_class(const Token* t) const;
     void note_announced_classes();
-    void open_body();
+    // opener: the definition token emitted for the body.
+    void open_body(const Token* opener);
 
     CompileLoad& load_;
     ProgramTables& tables_;
@@ -98,7 +108,8 @@ private:
     // Where the pass is.
     bool in_proc_ = false;            // inside a PROC/FUNC body (or a class initialiser)
     bool first_op_done_ = false;
-    std::vector<BlockKind> blocks_;   // open blocks of the current body
+    std::vector<OpenedBlock> blocks_;   // open blocks of the current body
+    const Token* body_opener_ = nullptr;   // the definition token of the current body
     std::unordered_set<uint32_t> declared_;
     int expression_depth_ = 0;        // > 0 while a value is being compiled
     int outputs_ = 1;                 // outputs of the statement being compiled

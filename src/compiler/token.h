@@ -36,4 +36,8 @@ Token* add_token(CompileHeap& heap, TokenList& list, std::string_view text, cons
 
 inline bool token_is(const Token* t, std::string_view text) { return t && t->view() == text; }
 
+// "&name": the address of a procedure or (ending in $ or %) a variable.
+// "&=" is the compound assignment operator, not the address of "=".
+inline bool is_address_text(const char* text) { return text[0] == '&' && text[1] != '\0' && !(text[1] == '=' && text[2] == '\0'); }
+
 }  // namespace zal

@@ -79,7 +79,7 @@ void push_list_element(Var* v, const double* idx, int n) {
     if (!e) return (void)push_cell(0, nullptr, v, nullptr, 0);
     v->pending = e;
     uint32_t flags = CF_LIST_ELEMENT | ((e->flags & VF_WIDE) ? uint32_t{CF_WIDE} : 0u) | ((e->flags & VF_MATRIX) ? uint32_t{CF_MATRIX} : 0u);
-    push_cell(e->data ? 0 : e->number, e->data, v, nullptr, flags);
+    push_cell(e->data ? 0 : e->number, e->data, v, nullptr, flags)->element = e;
 }
 
 void push_structure_field(Var* v, long position) {

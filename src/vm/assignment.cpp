@@ -1,5 +1,6 @@
 // = and its rules by the kinds of target and value.
 #include <cstring>
+#include "core/list_element.h"
 #include "core/scope.h"
 #include "platform/arena.h"
 #include "platform/text.h"
@@ -21,6 +22,32 @@ void push_assigned_value(Var* v) {
     if (!vm.assign_push) return;
     vm.assign_push = 0;
     push_variable_value(v);
+}
+
+bool aim_at_element(Var* v, const Cell& target) {
+    if (!(target.flags & CF_LIST_ELEMENT) || !v || !(v->flags & VF_LIST)) {
+        if (!target.slot) forget_pending_element(v);
+        return true;
+    }
+    if (target.element == v->pending) return v->pending != nullptr;
+    for (ListElement* e = list_head(v); e; e = e->next)
+        if (e == target.element) {
+            v->pending = e;
+            return true;
+        }
+    return false;
+}
+
+void push_assigned_element(Var* v, const Cell& target, const Cell& stored) {
+    if (!vm.assign_push) return;
+    vm.assign_push = 0;
+    if (target.slot) {
+        Value value = get_value(v, target.slot);
+        present_pointer(v, value);
+        push_cell(value.number, value.data, v, target.slot, var_cell_flags(v));
+        return;
+    }
+    push_cell(stored.data ? 0 : stored.number, stored.data, nullptr, nullptr, stored.flags & CF_WIDE);
 }
 
 static bool is_array(const Var* v) { return v->elem_count > 0; }
@@ -87,6 +114,10 @@ void assign_cell(const Cell& target, const Cell& value) {
         return;
     }
     r = resolve_alias(r);
+    if (!aim_at_element(r, target)) {
+        push_assigned_element(r, target, value);   // the element is gone: nothing to store into
+        return;
+    }
     if (value.var) {
         store_from_variable(r, target, value, size);
     } else if (value.flags & CF_MATRIX) {
@@ -100,7 +131,8 @@ void assign_cell(const Cell& target, const Cell& value) {
     if (!target.slot && !r->elem_type && value.data && !(value.flags & CF_MATRIX)) {
         if (wide) r->flags |= VF_WIDE; else r->flags &= ~VF_WIDE;
     }
-    push_assigned_value(r);
+    if (target.slot || (target.flags & CF_LIST_ELEMENT)) push_assigned_element(r, target, value);
+    else push_assigned_value(r);
 }
 
 }  // namespace zal

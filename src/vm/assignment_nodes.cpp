@@ -14,6 +14,7 @@
 #include "vm/assignment_builtins.h"
 #include "vm/node_chain.h"
 #include "vm/node_handlers.h"
+#include "vm/node_kinds.h"
 #include "vm/operators.h"
 #include "vm/var_access.h"
 
@@ -119,6 +120,7 @@ static Var* cell_target(const Cell& c) {
 
 static void add_to_variable(Var* v, double delta) {
     if (!v) return;
+    forget_pending_element(v);
     Value value = get_value(v, nullptr);
     Cell current{};
     current.number = value.number;
@@ -128,35 +130,57 @@ static void add_to_variable(Var* v, double delta) {
     push_assigned_value(v);
 }
 
-void op_increment(Node*) {
-    Cell c = *pop_cell();
-    add_to_variable(cell_target(c), 1);
+// An addressed element (array slot, structure field of an array of
+// structures, list element by index) changes alone: its value came with
+// the cell.
+static void add_to_cell(const Cell& c, double delta) {
+    Var* v = cell_target(c);
+    if (!v) return;
+    if (!c.slot && !(c.flags & CF_LIST_ELEMENT)) return add_to_variable(v, delta);
+    Cell result{};
+    result.number = cell_value_number(c, nullptr) + delta;
+    if (aim_at_element(v, c)) set_value(v, nullptr, result.number, c.slot, 0);
+    push_assigned_element(v, c, result);
 }
 
-void op_decrement(Node*) {
-    Cell c = *pop_cell();
-    add_to_variable(cell_target(c), -1);
-}
+void op_increment(Node*) { add_to_cell(*pop_cell(), 1); }
+void op_decrement(Node*) { add_to_cell(*pop_cell(), -1); }
 
 static Var* named_variable(Node* n) {
     Var* v = node_variable(n);
     return v ? resolve_alias(v) : nullptr;
 }
 
-static void add_fast(Node* n, double delta) {
+// x = x + n and x = x - n fused into an increment by the optimizer: what
+// the push, the operator and the assignment give, texts included
+// ("ab" + 1 joins, "hello" - 1 cuts).
+static void assign_operator_result(Node* n, BinaryOp op, double operand) {
+    Var* v = node_variable(n);
+    if (!v) return;
+    Cell left = *push_variable_value(v);
+    pop_cell();
+    Cell* before = vm.app->stack_top;
+    apply_binary(op, left, number_value(operand));
+    if (vm.app->stack_top == before) return;
+    Cell result = *pop_cell();
+    assign_cell(named_target(n), result);
+}
+
+static void add_fast(Node* n, double delta, BinaryOp op, double operand) {
     Var* v = named_variable(n);
     if (v && plain_number_var(v) && !vm.assign_push) {
         v->number += delta;
         return;
     }
+    if (n->aux == kIncrementFromOperator) return assign_operator_result(n, op, operand);
     add_to_variable(v, delta);
 }
 
-void node_inc2(Node* n) { add_fast(n, 1); }
-void node_dec2(Node* n) { add_fast(n, -1); }
-void node_inc4(Node* n) { add_fast(n, 1); }
-void node_dec4(Node* n) { add_fast(n, -1); }
-void node_inc3(Node* n) { add_fast(n, n->number); }
-void node_dec3(Node* n) { add_fast(n, -n->number); }
+void node_inc2(Node* n) { add_fast(n, 1, BinaryOp::Add, 1); }
+void node_dec2(Node* n) { add_fast(n, -1, BinaryOp::Sub, 1); }
+void node_inc4(Node* n) { add_fast(n, 1, BinaryOp::Add, 1); }
+void node_dec4(Node* n) { add_fast(n, -1, BinaryOp::Sub, 1); }
+void node_inc3(Node* n) { add_fast(n, n->number, BinaryOp::Add, n->number); }
+void node_dec3(Node* n) { add_fast(n, -n->number, BinaryOp::Sub, n->number); }
 
 }  // namespace zal

@@ -9,12 +9,24 @@
 
 namespace zal {
 
+// A call with more arguments than the callee has parameters (aux: the
+// parameter count + 1, 0 for a variadic callee) drops the surplus ones,
+// the last written, before the callee binds the others.
+static inline void drop_surplus_arguments(const Node* n) {
+    if (n->aux <= 0) return;
+    for (int surplus = count_above_mark() - static_cast<int>(n->aux - 1); surplus > 0; --surplus)
+        drop_cell_blocks(pop_cell());
+}
+
 void node_call(Node* n) {
-    if (n->target) run_procedure(vm.app, n->target, nullptr);
+    if (!n->target) return;
+    drop_surplus_arguments(n);
+    run_procedure(vm.app, n->target, nullptr);
 }
 
 void node_selfcall(Node* n) {
     if (!n->target) return;
+    drop_surplus_arguments(n);
     vm.pending_object = vm.object;
     run_procedure(vm.app, n->target, nullptr);
 }

@@ -44,6 +44,7 @@ Cell compute(Compound op, const Cell& current, const Cell& value) {
 
 void store(Var* v, const Cell& result, void* slot) {
     if (!v) return;
+    if (!slot) forget_pending_element(v);
     bool wide = result.data && (result.flags & CF_WIDE);
     set_value(v, result.data, result.number, slot, result.data ? value_size(result.data, wide) : 0);
     if (!slot && !v->elem_type && result.data) {
@@ -85,6 +86,16 @@ void compound_from_stack(Compound op) {
     Cell value = *pop_cell();
     Cell target = *pop_cell();
     Var* v = target.var ? target.var : cell_variable(&target);
+    if (target.slot || (target.flags & CF_LIST_ELEMENT)) {
+        // An element: computed from the value that came with it, stored into it alone.
+        Cell result = compute(op, target, value);
+        if (aim_at_element(v, target)) {
+            bool wide = result.data && (result.flags & CF_WIDE);
+            set_value(v, result.data, result.number, target.slot, result.data ? value_size(result.data, wide) : 0);
+        }
+        push_assigned_element(v, target, result);
+        return;
+    }
     store(v, compute(op, target, value), target.slot);
 }
 

@@ -92,6 +92,10 @@ struct Cell {
     Cell* down;
     Cell* up;
     uint32_t depth;           // position from the bottom cell (0); fixed per cell
+    // With CF_LIST_ELEMENT: the element the index chose. Set only by element
+    // addressing; the element may since have been deleted, so it is looked
+    // for in the list before it is used.
+    ListElement* element;
 };
 
 struct Temporary {

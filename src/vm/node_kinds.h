@@ -18,4 +18,9 @@ uint32_t node_kind_of_name(const char* name);
 // the node's registry index (its number), else the kind name.
 const char* node_listing_name(const Node* node);
 
+// Second number (aux) of an ++2/--2/++3/--3 node that the optimizer made
+// from x = x + n or x = x - n: on a text the node applies + or -, as the
+// unfused nodes would, instead of counting.
+inline constexpr intptr_t kIncrementFromOperator = 1;
+
 }  // namespace zal

@@ -131,9 +131,12 @@ void node_parmspushvarvar(Node* n) {
     bind_next_argument(parameter_variable(n->text, n->text_hash, &n->cached_var, &n->cached_scope, &n->cached_pos));
 }
 
+// The arguments lie above the caller's save mark. The mark stays: the
+// call site's DROPFCTSTACK releases it, as for any call.
 void node_nparms(Node*) {
-    Cell* mark = release_save_mark();
-    int count = cells_above(mark);
+    int count = count_above_mark();
+    Cell* mark = vm.app->stack_top;
+    for (int i = 0; i < count; ++i) mark = mark->down;
     Var* args = create_variable(vm.local_scope, "ARGS$", true);
     if (args) {
         args->flags |= VF_LIST;
