@@ -46,7 +46,7 @@ run "Runtime.zal|RC"
 expect "runtime error inside a procedure" "Runtime.zal:4:8: error: $runtime" 1
 [ "$(printf '%s\n' "$out" | sed -n 3p)" == "Proc: INNER(0,0)" ]; check "the runtime error box is unchanged" $?
 run "Runtime.zal"
-expect "runtime error from the compiled file" "Runtime.zac: error: $runtime" 1
+expect "runtime error from the compiled file, named as the user gave it" "Runtime.zal: error: $runtime" 1
 run "./Runtime.zac"
 expect "the compiled file named directly, path as given" "./Runtime.zac: error: $runtime" 1
 run "Parts/../Runtime.zal|RC"
