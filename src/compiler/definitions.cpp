@@ -275,7 +275,11 @@ int Processor::class_use(bool as_statement) {
         return 0;
     }
     emit("__class3", class_token);
-    return 0;
+    // CLASSNAME(var$).method(...): the method runs on that object.
+    int values = 1;
+    while (values == 1 && at_stack_method()) values = method_call("STACK", cur_, as_statement && expression_depth_ == 0);
+    if (as_statement && values == 1) emit("DROPSTACK", class_token);
+    return as_statement ? 0 : values;
 }
 
 }  // namespace zal

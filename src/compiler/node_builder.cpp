@@ -3,6 +3,7 @@
 // other node_builder_*.cpp files.
 #include <cstring>
 #include "compiler/node_builder_impl.h"
+#include "core/class_records.h"
 #include "compiler/optimizer.h"
 #include "compiler/postfix_marks.h"
 #include "compiler/source_files.h"
@@ -268,7 +269,13 @@ bool NodeBuilder::directive(const Token* t, std::string_view upper) {
         return true;
     }
     if (upper == "#CLASS") {
+        const Token* base = next_;
+        if (base && base->next) class_record_add(app_, base->next->view(), base->view());
         skip(2);   // parent (possibly empty) and class name
+        return true;
+    }
+    if (upper == "#INHERITED") {
+        inherited_next_ = true;
         return true;
     }
     if (upper == "#CODE") {

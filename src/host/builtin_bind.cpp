@@ -20,6 +20,7 @@ constexpr BindingList kBindingLists[] = {
     run_builtin_bindings,
     ui_builtin_bindings,
     lib_builtin_bindings,
+    object_builtin_bindings,
 };
 
 std::unordered_map<uint32_t, Handler> build_binding_map() {

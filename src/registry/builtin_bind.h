@@ -17,5 +17,6 @@ const BuiltinBinding* host_builtin_bindings();
 const BuiltinBinding* run_builtin_bindings();
 const BuiltinBinding* ui_builtin_bindings();
 const BuiltinBinding* lib_builtin_bindings();
+const BuiltinBinding* object_builtin_bindings();
 
 }  // namespace zal

@@ -21,7 +21,9 @@ Var* lookup_variable_slow(const char* name, uint32_t hash, Var** cached_var, Var
 inline Var* lookup_variable(const char* name, uint32_t hash, Var** cached_var, Var** cached_scope,
                             uint16_t* cached_pos) {
     Var* v = *cached_var;
-    if (__builtin_expect(v && node_cache_valid(*cached_scope) && v->name, 1)) return v;
+    // Member records of a destroyed object are reused by the next object
+    // made in its place: the hash tells whether the record still has the name.
+    if (__builtin_expect(v && node_cache_valid(*cached_scope) && v->name && v->hash == hash, 1)) return v;
     return lookup_variable_slow(name, hash, cached_var, cached_scope, cached_pos);
 }
 
