@@ -21,6 +21,7 @@ constexpr BindingList kBindingLists[] = {
     ui_builtin_bindings,
     lib_builtin_bindings,
     object_builtin_bindings,
+    matrix_builtin_bindings,
 };
 
 std::unordered_map<uint32_t, Handler> build_binding_map() {
