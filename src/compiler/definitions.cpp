@@ -68,6 +68,9 @@ void Processor::definition() {
         if (!owner) error("Class \"" + name.substr(0, dot) + "\" not found", name_token);
         method = name.substr(dot + 1);
     }
+    // Every call of such a name would compile to the built-in.
+    if (!owner && dot == std::string::npos && registry_lookup(name_token->hash) != kRegistryNotFound)
+        error(name + " is the name of a built-in", name_token);
     if (class_ && owner == class_) {
         if (method == "CREATE") {
             if (kind->hash != H_NPROC) error("Create proc definition must be NPROC", name_token);
