@@ -36,11 +36,6 @@ bool is_object_head(const Var* p) {
            p->scope == p && p->field_offset == static_cast<uint32_t>(kObjectHeadMark);
 }
 
-bool is_class_name(const void* data) {
-    long size = data ? arena::block_size(data) : -1;
-    return size > 1 && std::memchr(data, 0, static_cast<size_t>(size)) != nullptr;
-}
-
 Var* new_head(arena::Heap* heap, const std::string& class_name) {
     Var* head = nullptr;
     auto& pool = head_pool();
@@ -76,7 +71,8 @@ Var* object_head_at(double address) {
 
 Var* object_at(double address) {
     Var* head = object_head_at(address);
-    return head && is_class_name(head->data) ? head : nullptr;
+    // A head's class name is its own copy, or null once it was destroyed.
+    return head && head->data ? head : nullptr;
 }
 
 void object_create(Var* v, std::string_view class_name) {
@@ -110,7 +106,7 @@ void object_refer(Var* v, std::string_view class_name, double address) {
 }
 
 void object_destroy_head(Var* head) {
-    if (!head || !is_class_name(head->data) || head->read_only) return;
+    if (!head || !head->data || head->read_only) return;
     head->read_only = 1;   // a destructor that frees its own object ends here
     run_with_object(head, class_method(vm.app, head->class_hash, "DESTROY(0,0)"));
     arena::Heap* heap = arena::heap_of(head);
@@ -169,6 +165,13 @@ void object_copy(Var* target, Var* source, bool by_reference) {
     }
 }
 
-void forget_object_pool(arena::Heap* heap) { head_pool().erase(heap); }
+static uint32_t g_heap_epoch = 1;
+
+uint32_t object_heap_epoch() { return g_heap_epoch; }
+
+void forget_object_pool(arena::Heap* heap) {
+    head_pool().erase(heap);
+    ++g_heap_epoch;
+}
 
 }  // namespace zal

@@ -35,6 +35,9 @@ void object_copy(Var* target, Var* source, bool by_reference);
 // A copy of from's value (by its kind), read and write procedures and
 // PUBLIC mark in to.
 void copy_variable_value(Var* to, Var* from);
+// Changes whenever a heap's object heads go away: a head checked under
+// the same value is still a record.
+uint32_t object_heap_epoch();
 // The heap is being destroyed: its pooled heads go with it.
 void forget_object_pool(arena::Heap* heap);
 

@@ -5,6 +5,7 @@
 #include "core/class_records.h"
 #include "core/object_lifetime.h"
 #include "core/scope.h"
+#include "platform/arena.h"
 
 namespace zal {
 
@@ -92,7 +93,18 @@ void node_objrun(Node* n) {
     } else {
         address = object_address(c, &named);
     }
-    Var* head = object_at(address);
+    // The head this node last checked, and under which epoch (in the
+    // node's free cache fields): the same address needs no new check.
+    Var* head = static_cast<Var*>(arena::pointer_from(address));
+    uint32_t epoch = object_heap_epoch();
+    uint32_t checked_epoch = static_cast<uint32_t>(n->cached_pos) | static_cast<uint32_t>(n->cached_pos2) << 16;
+    if (head && head == n->cached_scope && checked_epoch == epoch) {
+        if (!head->data) head = nullptr;
+    } else if ((head = object_at(address))) {
+        n->cached_scope = head;
+        n->cached_pos = static_cast<uint16_t>(epoch);
+        n->cached_pos2 = static_cast<uint16_t>(epoch >> 16);
+    }
     bool called = false;
     if (!head) {
         if (named) report_runtime_error(false, "Variable (%s) an invalid object", named->name ? named->name : "");
