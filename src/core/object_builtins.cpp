@@ -8,6 +8,7 @@
 #include "core/list_ops.h"
 #include "core/object_lifetime.h"
 #include "platform/arena.h"
+#include "platform/numtext.h"
 #include "platform/text.h"
 #include "registry/builtin_bind.h"
 #include "registry/registry.h"
@@ -193,7 +194,7 @@ void bi_objcall(Node*) {
     bool called = false;
     if (!head) {
         report_runtime_error(false, "Invalid object (0x%X)",
-                             static_cast<unsigned>(static_cast<uint32_t>(address_of_value(object))));
+                             static_cast<unsigned>(to_uint32(address_of_value(object))));
     } else {
         std::string signature = upper_ascii(text_of(name)) + "(" + std::to_string(argc) + ",1)";
         called = run_method(head, signature, &start, &cached_class);

@@ -6,6 +6,7 @@
 #include "core/object_lifetime.h"
 #include "core/scope.h"
 #include "platform/arena.h"
+#include "platform/numtext.h"
 
 namespace zal {
 
@@ -108,7 +109,7 @@ void node_objrun(Node* n) {
     bool called = false;
     if (!head) {
         if (named) report_runtime_error(false, "Variable (%s) an invalid object", named->name ? named->name : "");
-        else report_runtime_error(false, "Invalid object (0x%X)", static_cast<unsigned>(static_cast<uint32_t>(address)));
+        else report_runtime_error(false, "Invalid object (0x%X)", static_cast<unsigned>(to_uint32(address)));
     } else {
         uint32_t cached_class = n->text2_hash;
         called = run_method(head, n->text ? n->text : "", &n->target, &cached_class);
