@@ -281,6 +281,12 @@ int Processor::class_use(bool as_statement) {
     // CLASSNAME(var$).method(...): the method runs on that object.
     int values = 1;
     while (values == 1 && at_stack_method()) values = method_call("STACK", cur_, as_statement && expression_depth_ == 0);
+    // CLASSNAME(var$).member$: the member's value.
+    if (values == 1 && !as_statement && cur_ && cur_->text[0] == '.' && is_typed(cur_) && !token_is(cur_->next, "(")) {
+        emit("\"" + std::string(cur_->view().substr(1)) + "\"", cur_);
+        emit("__OFFSETVAR", cur_);
+        advance();
+    }
     if (as_statement && values == 1) emit("DROPSTACK", class_token);
     return as_statement ? 0 : values;
 }
