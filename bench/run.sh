@@ -22,14 +22,20 @@ ratio() { if [ "$1" = "-" ] || [ "$2" = "-" ]; then echo "-"; else printf '%.2f'
 # The line-reading benchmark reads a 50 MB text file made here.
 python3 make_lines.py
 printf '%-10s %9s %9s %9s %9s %9s\n' bench zal lua python zal/lua zal/py
+declare -A zal_time
 for f in lua/*.lua; do
     name=$(basename "$f" .lua)
     z=$(ZAL_HEADLESS=1 timed "$zal" "zal/$name.zal|ND")
     l=$(timed lua5.4 "lua/$name.lua")
     p=$(timed python3 "python/$name.py")
+    zal_time[$name]=$z
     fmt() { [ "$1" = "-" ] && echo "-" || printf '%.3f' "$1"; }
     printf '%-10s %9s %9s %9s %9s %9s\n' "$name" "$(fmt "$z")" "$(fmt "$l")" "$(fmt "$p")" "$(ratio "$z" "$l")" "$(ratio "$z" "$p")"
 done
+# A method call on an object against a plain call with the same arguments.
+if [ -n "${zal_time[methods]:-}" ] && [ -n "${zal_time[calls]:-}" ]; then
+    echo "zal methods/calls: $(ratio "${zal_time[methods]}" "${zal_time[calls]}")"
+fi
 # Load times of a 20,000-line program, when the benchmark program is built
 # beside the runtime (ninja -C build load_bench).
 load_bench="$(dirname "$zal")/load_bench"

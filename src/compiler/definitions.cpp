@@ -69,6 +69,9 @@ void Processor::definition() {
         if (!owner) error("Class \"" + name.substr(0, dot) + "\" not found", name_token);
         method = name.substr(dot + 1);
     }
+    // Every call of such a name would compile to the built-in.
+    if (!owner && dot == std::string::npos && registry_lookup(name_token->hash) != kRegistryNotFound)
+        error(name + " is the name of a built-in", name_token);
     if (class_ && owner == class_) {
         if (method == "CREATE") {
             if (kind->hash != H_NPROC) error("Create proc definition must be NPROC", name_token);
@@ -276,7 +279,17 @@ int Processor::class_use(bool as_statement) {
         return 0;
     }
     emit("__class3", class_token);
-    return 0;
+    // CLASSNAME(var$).method(...): the method runs on that object.
+    int values = 1;
+    while (values == 1 && at_stack_method()) values = method_call("STACK", cur_, as_statement && expression_depth_ == 0);
+    // CLASSNAME(var$).member$: the member's value.
+    if (values == 1 && !as_statement && cur_ && cur_->text[0] == '.' && is_typed(cur_) && !token_is(cur_->next, "(")) {
+        emit("\"" + std::string(cur_->view().substr(1)) + "\"", cur_);
+        emit("__OFFSETVAR", cur_);
+        advance();
+    }
+    if (as_statement && values == 1) emit("DROPSTACK", class_token);
+    return as_statement ? 0 : values;
 }
 
 }  // namespace zal

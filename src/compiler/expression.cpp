@@ -104,7 +104,14 @@ int Processor::unary() {
         emit(op->view(), op);
         return 1;
     }
-    return primary();
+    int values = primary();
+    // value.method(...): a method of the object the value stands for.
+    while (values == 1 && at_stack_method()) values = method_call("STACK", cur_, expression_depth_ == 0);
+    return values;
+}
+
+bool Processor::at_stack_method() const {
+    return cur_ && cur_->text[0] == '.' && cur_->length > 1 && token_is(cur_->next, "(");
 }
 
 int Processor::primary() {
@@ -195,6 +202,8 @@ int Processor::variable_operand(bool address_wanted) {
         return 1;
     }
     if (cur_ && cur_->text[0] == '.' && cur_->length > 1 && token_is(cur_->next, "(")) {
+        // An indexed element: the method runs on the object the element holds.
+        if (out_.last != target) return method_call("STACK", cur_, expression_depth_ == 0);
         remove_output(target);
         return method_call(std::string(first->view()), first, expression_depth_ == 0);
     }

@@ -3,6 +3,7 @@
 // other node_builder_*.cpp files.
 #include <cstring>
 #include "compiler/node_builder_impl.h"
+#include "core/class_records.h"
 #include "compiler/optimizer.h"
 #include "compiler/postfix_marks.h"
 #include "compiler/source_files.h"
@@ -48,6 +49,12 @@ BuildResult NodeBuilder::run(const TokenList& postfix) {
         std::string shown = "Compiling (" + (file_ ? name_part(file_) : std::string()) + ")...";
         options_.progress(shown.c_str(), 0, 0);
     }
+    // The entry is chosen from what the source defined, before the linker
+    // removed procedures that nothing calls: a program with procedures but
+    // without MAIN or WINMAIN has no entry at every link level.
+    bool source_defines_procedures = false;
+    for (size_t i = 0; i < tables_.procs.size() && !source_defines_procedures; ++i)
+        source_defines_procedures = !tables_.procs[i].forward;
     result_.first = add(NK_STARTPROC, nullptr, "MAIN");
     if (!result_.first) return result_;
     result_.first->jump_target = 1;
@@ -56,7 +63,7 @@ BuildResult NodeBuilder::run(const TokenList& postfix) {
     add(NK_ENDPROC, nullptr, file_ ? file_ : "");
     report_open_blocks();
     resolve_calls();
-    if (!result_.entry && !result_.has_procedures) result_.entry = result_.first;
+    if (!result_.entry && !result_.has_procedures && !source_defines_procedures) result_.entry = result_.first;
     g_node_namespace = 0;
     if (options_.optimize) optimize_nodes(app_, file_, options_.embedded, options_.progress);
     result_.files = files_;
@@ -275,7 +282,13 @@ bool NodeBuilder::directive(const Token* t, std::string_view upper) {
         return true;
     }
     if (upper == "#CLASS") {
+        const Token* base = next_;
+        if (base && base->next) class_record_add(app_, base->next->view(), base->view());
         skip(2);   // parent (possibly empty) and class name
+        return true;
+    }
+    if (upper == "#INHERITED") {
+        inherited_next_ = true;
         return true;
     }
     if (upper == "#CODE") {

@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "vm/app_record.h"
 #include "vm/native_library.h"
+#include "vm/method_calls.h"
 #include "vm/node_chain.h"
 
 namespace zal {
@@ -60,7 +61,10 @@ void NodeBuilder::procedure_start(const Token* t, uint8_t mark) {
     if (!start) return;
     start->jump_target = 1;
     start->aux = variadic ? 1 : 0;
-    start->private_flag = entry.private_member ? 1 : 0;
+    // A method's private mark is what its definition wrote; every method
+    // counts as a member in the table, so that flag cannot tell.
+    bool method = signature.rfind("__CLASSCODE_", 0) == 0;
+    start->private_flag = (method ? t->length > 1 && t->text[1] == '_' : entry.private_member) ? 1 : 0;
 
     // The same signature may be defined once per namespace.
     int index = tables_.procs.find_in_namespace(signature, ns_);
@@ -111,6 +115,10 @@ void NodeBuilder::parameter_end(const Token* t, bool variadic) {
 void NodeBuilder::program_call(const Token* t, uint8_t mark) {
     std::string signature = upper_ascii(std::string_view(t->text + 1, t->length - 1));
     Node* call = add(mark == kMarkCall ? NK_CALL : NK_SELFCALL, t, signature.c_str());
+    // A method of the class hierarchy may be overridden by the class of the
+    // object it runs on; the parent's initialiser and #INHERITED calls not.
+    if (call && mark == kMarkSelfCall && !inherited_next_) call->handler = node_selfcall_virtual;
+    inherited_next_ = false;
     calls_.emplace_back(call, t);
 }
 
@@ -127,13 +135,16 @@ void NodeBuilder::object_call(const Token* t) {
     std::string object = upper_ascii(text.substr(0, dot));
     std::string method = upper_ascii(text.substr(dot + 1, semicolon == std::string::npos ? std::string::npos : semicolon - dot - 1));
     double kept = semicolon == std::string::npos ? 0 : text_to_number(text.c_str() + semicolon + 1);
-    if (object == "STACK") {
+    bool on_stack_value = object == "STACK";
+    if (on_stack_value) {
         object = "__STACKTEMPOBJECT$";
         taint_targets();
     }
     add(NK_NGPUSHVAR, t, object.c_str());
     Node* run = add(NK_OBJRUN, t, method.c_str(), kept);
     if (run) run->private_flag = kept == 0 ? 1 : 0;
+    // The object is the value under the call's save marks (see OBJRUN).
+    if (run && on_stack_value) run->aux = 1;
 }
 
 void NodeBuilder::procedure_address(const Token* t) {

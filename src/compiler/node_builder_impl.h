@@ -141,6 +141,7 @@ private:
     std::vector<uint32_t> ns_stack_;
     uint32_t ns_ = 0;
     bool ns_override_ = false;
+    bool inherited_next_ = false;   // "#INHERITED": the next method call is not virtual
     uint32_t saved_ns_ = 0;
 
     // The PUSHINT node made by the token just built, for "n __DROPFCTSTACK".

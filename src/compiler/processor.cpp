@@ -279,9 +279,11 @@ void Processor::variable_statement() {
         mark_token(target, kMarkReference);
         several_outputs(first);
     } else if (!at_end() && cur_->text[0] == '.' && cur_->length > 1 && token_is(cur_->next, "(")) {
-        // obj$.method(...) as a statement: the object was pushed by mistake.
-        remove_output(target);
-        int values = method_call(std::string(first->view()), first, true);
+        // obj$.method(...) as a statement: the object was pushed by mistake,
+        // unless it is an indexed element whose object the method runs on.
+        bool element = out_.last != target;
+        if (!element) remove_output(target);
+        int values = element ? method_call("STACK", cur_, true) : method_call(std::string(first->view()), first, true);
         for (int i = 0; i < values; ++i) emit("DROPSTACK", first);
     } else {
         error("Missing = [ ++ -- statement", first);

@@ -77,6 +77,7 @@ private:
     int program_call(bool as_statement);
     // dot: where the method name starts in the token at cur_ (".NAME" or "OBJ.NAME").
     int method_call(const std::string& object, const Token* at, bool as_statement, size_t dot = 0);
+    bool at_stack_method() const;
     int argument_list(bool* passed_offset_address = nullptr);
     int kept_results(bool* given);
     bool is_callable(const Token* t) const;

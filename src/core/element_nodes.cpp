@@ -5,6 +5,7 @@
 #include "core/builtin_args.h"
 #include "core/list_element.h"
 #include "core/list_ops.h"
+#include "core/matrix_values.h"
 #include "core/owned_blocks.h"
 #include "core/scope.h"
 #include "core/typed_slot.h"
@@ -15,9 +16,6 @@
 namespace zal {
 
 namespace {
-
-constexpr int kMatrixItem = 9;
-constexpr uint8_t kMatrixEnd = 4;
 
 // Element number by the index rule; -1 when it lies outside [0, count).
 long element_number(const Var* v, const double* idx, int n, long count) {
@@ -64,14 +62,6 @@ void push_array_element(Var* v, const double* idx, int n) {
         return;
     }
     push_value(v, typed_load(v, slot), slot, 0);
-}
-
-long matrix_items(const Var* v) {
-    long size = arena::block_size(v->data);
-    long n = 0;
-    for (auto* p = static_cast<const uint8_t*>(v->data); (n + 1) * kMatrixItem <= size; p += kMatrixItem, ++n)
-        if (p[8] == kMatrixEnd) break;
-    return n;
 }
 
 void push_list_element(Var* v, const double* idx, int n) {
@@ -168,10 +158,10 @@ void push_element(Var* v, const double* idx, int n) {
     if (v->elem_count) return push_array_element(v, idx, n);
     if (v->flags & VF_LIST) return push_list_element(v, idx, n);
     if ((v->flags & VF_MATRIX) && v->data) {
-        long e = element_number(v, idx, n, matrix_items(v));
+        MatrixView m = matrix_view(v->data);
+        long e = element_number(v, idx, n, static_cast<long>(m.count()));
         if (e < 0) return refuse_index(v, idx, n);
-        char* slot = static_cast<char*>(v->data) + e * kMatrixItem;
-        return push_value(v, typed_load(v, slot), slot, 0);
+        return push_matrix_item(v, m, static_cast<size_t>(e));
     }
     if (v->flags & VF_STRUCTURE) return push_structure_field(v, n ? static_cast<long>(to_int64(idx[0])) : 0);
     if (n == 0) return (void)push_number(0);

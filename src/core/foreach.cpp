@@ -1,10 +1,12 @@
 #include "core/foreach.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/builtin_args.h"
 #include "core/list_element.h"
+#include "core/matrix_buffer.h"
 #include "core/scope.h"
 #include "core/typed_slot.h"
 #include "core/var_copy.h"
@@ -173,22 +175,26 @@ void step_structure(Node* node, Var* st, Var* lv, bool first, bool reverse) {
     lv->parent = st;
 }
 
+// Number items are reached in place (writes to the loop variable change
+// the item); texts and nested matrices come as copies.
 void step_matrix(Node* node, Var* m, Var* lv, bool first, bool reverse) {
-    long size = arena::block_size(m->data);
-    long count = 0;
-    for (auto* p = static_cast<const uint8_t*>(m->data); (count + 1) * 9 <= size && p[8] != 4; p += 9) ++count;
+    MatrixView matrix = matrix_view(m->data);
     long index;
-    if (!next_index(node, lv, first, reverse, count, index)) return;
-    char* item = static_cast<char*>(m->data) + index * 9;
+    if (!next_index(node, lv, first, reverse, static_cast<long>(matrix.count()), index)) return;
+    MatrixItem item = matrix_item(matrix, static_cast<size_t>(index));
     reset_variable(lv, false, false);
-    if (static_cast<uint8_t>(item[8]) == 3) {
-        double address;
-        std::memcpy(&address, item, 8);
-        lv->data = arena::pointer_from(address);
-        lv->flags |= VF_MATRIX;
+    if (item.tag == MT_MATRIX) {
+        lv->data = matrix_copy(heap_for_var(lv), item.matrix);
+        if (lv->data) lv->flags |= VF_MATRIX | VF_OWNS_DATA;
         return;
     }
-    lv->data = item;
+    if (item.tag == MT_TEXT) {
+        std::string text(item.text);
+        lv->data = arena::strdup(heap_for_var(lv), text.c_str());
+        if (lv->data) lv->flags |= VF_OWNS_DATA;
+        return;
+    }
+    lv->data = static_cast<char*>(m->data) + index * kMatrixItemBytes;
     lv->elem_type = ET_F64;
     lv->parent = m;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/matrix_values.h"
 #include "core/owned_blocks.h"
 #include "core/var_names.h"
 #include "platform/arena.h"
@@ -69,7 +70,10 @@ void typed_store(Var* v, void* slot, void* data, double number, long size) {
     if (!slot) return;
     Var* owner = slot_owner(v);
     int32_t type = v->elem_type;
-    if (owner_is_matrix(v)) type = ET_F64;
+    if (owner_is_matrix(v)) {
+        if (matrix_store_item(v, owner, slot, data, number)) return;
+        type = ET_F64;
+    }
 
     if (!data) {
         // A block made with a size takes the number's raw bytes, as many as

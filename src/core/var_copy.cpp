@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/list_ops.h"
+#include "core/object_lifetime.h"
 #include "core/owned_blocks.h"
 #include "core/scope.h"
 #include "core/typed_slot.h"
@@ -202,6 +203,7 @@ bool copy_by_kind(Var* target, Var* source, bool by_reference) {
     else if (source->elem_count && !source->parent) copy_array(target, source, by_reference);
     else if (source->flags & VF_STRUCTURE) copy_structure(target, source, by_reference);
     else if (source->flags & VF_MATRIX) copy_matrix(target, source, by_reference);
+    else if (source->flags & VF_OBJECT) object_copy(target, source, by_reference);
     else return false;
     return true;
 }

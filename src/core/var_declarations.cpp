@@ -2,6 +2,7 @@
 // public, private, ReadWrite, __NOEXPLICITCHECK.
 #include "core/builtin_args.h"
 #include "core/core_handlers.h"
+#include "core/object_lifetime.h"
 #include "core/scope.h"
 #include "core/var_names.h"
 #include "platform/arena.h"
@@ -30,7 +31,14 @@ void make_global(uint32_t ns) {
 void make_member(bool is_public) {
     for_each_declared([is_public](Var* v) {
         Var* members = vm.object ? vm.object : vm.local_scope;
-        if (members && v->scope != members && v->name) v = create_variable(members, v->name, true);
+        if (members && v->scope != members && v->name) {
+            // "PUBLIC n$ = 5" assigns before it declares: the value made in
+            // the local scope goes with the name into the member list.
+            bool fresh = vm.object && v->scope == vm.local_scope && !find_in_list_hash(members, v->hash);
+            Var* local = v;
+            v = create_variable(members, v->name, true);
+            if (v && fresh) copy_variable_value(v, local);
+        }
         if (!v) return;
         if (is_public) v->flags |= VF_PUBLIC;
         else v->flags &= ~VF_PUBLIC;

@@ -52,7 +52,9 @@ void free_value(Var* v, bool keep_list) {
         v->flags &= ~VF_OWNS_DATA;
         owned_free_all(v->owned);
     } else if (v->flags & VF_OBJECT) {
-        if (!(v->flags & VF_OWNS_DATA)) arena::free(v->data);
+        // SELF$ shares the class name its method's scope head keeps.
+        bool shared_name = v->scope && v->scope != v && v->data == v->scope->data;
+        if (!(v->flags & VF_OWNS_DATA) && !shared_name) arena::free(v->data);
         v->data = nullptr;
         v->flags &= ~VF_OBJECT;
     }

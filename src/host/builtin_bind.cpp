@@ -28,6 +28,8 @@ constexpr BindingList kBindingLists[] = {
     raw_memory_builtin_bindings,
     codec_builtin_bindings,
     regex_builtin_bindings,
+    object_builtin_bindings,
+    matrix_builtin_bindings,
 };
 
 std::unordered_map<uint32_t, Handler> build_binding_map() {

@@ -25,5 +25,7 @@ const BuiltinBinding* memory_block_builtin_bindings();
 const BuiltinBinding* raw_memory_builtin_bindings();
 const BuiltinBinding* codec_builtin_bindings();
 const BuiltinBinding* regex_builtin_bindings();
+const BuiltinBinding* object_builtin_bindings();
+const BuiltinBinding* matrix_builtin_bindings();
 
 }  // namespace zal

@@ -1,6 +1,7 @@
 // Program images and their procedure tables.
 #include <cstring>
 #include <cstdlib>
+#include "core/object_lifetime.h"
 #include "core/scope.h"
 #include "platform/arena.h"
 #include "vm/app_record.h"
@@ -137,11 +138,23 @@ void release_app_now(App* app) {
         }
         a = next;
     }
+    // Destructors of the image's objects run in the image while it still
+    // exists; the raised call depth keeps their returns from releasing it again.
+    App* saved_app = vm.app;
+    if (app->classes) {
+        vm.app = app;
+        app->call_depth++;
+    }
     // A nested image shares its parent's global list; only its own is cleared.
     if (!app->parent && app->globals) clear_scope(app->globals, true);
     for (RecycledScope* r = app->recycled; r; r = r->next)
         if (r->head) clear_scope(r->head, true);
+    if (app->classes) {
+        app->call_depth--;
+        vm.app = saved_app;
+    }
     std::free(app->extra_marks);
+    forget_object_pool(app->heap);
     arena::heap_destroy(app->heap);
 }
 

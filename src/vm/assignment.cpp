@@ -131,6 +131,9 @@ void assign_cell(const Cell& target, const Cell& value) {
     if (!target.slot && !r->elem_type && value.data && !(value.flags & CF_MATRIX)) {
         if (wide) r->flags |= VF_WIDE; else r->flags &= ~VF_WIDE;
     }
+    // A nested matrix read from a matrix item is stored as a matrix.
+    if (!target.slot && !r->elem_type && value.var && (value.flags & CF_MATRIX) && r->data && !(r->flags & VF_LIST))
+        r->flags |= VF_MATRIX;
     if (target.slot || (target.flags & CF_LIST_ELEMENT)) push_assigned_element(r, target, value);
     else push_assigned_value(r);
 }

@@ -157,12 +157,35 @@ static bool compare_values(BinaryOp op, const Cell& l, const Cell& r) {
 
 bool cells_equal(const Cell* left, const Cell* right) { return compare_values(BinaryOp::Eq, *left, *right); }
 
+// Operator codes the matrix engine knows the operators by.
+static int matrix_code(BinaryOp op) {
+    switch (op) {
+    case BinaryOp::Add: return '+';
+    case BinaryOp::Sub: return '-';
+    case BinaryOp::Mul: return '*';
+    case BinaryOp::Div: return '/';
+    case BinaryOp::Eq: return '=';
+    case BinaryOp::Ne: return '!';
+    case BinaryOp::Lt: return '<';
+    case BinaryOp::Gt: return '>';
+    case BinaryOp::Le: return ',';
+    case BinaryOp::Ge: return '.';
+    }
+    return 0;
+}
+
 void apply_compare_loose(BinaryOp op, const Cell& left, double right) {
+    if (left.flags & CF_MATRIX) {
+        Cell r{};
+        r.number = right;
+        if (offer_matrix(matrix_code(op), left, r)) return;
+    }
     double a = cell_is_text(left) ? cell_value_number(left, nullptr) : left.number;
     push_bool(compare_numbers(op, a, right));
 }
 
 void apply_binary(BinaryOp op, const Cell& left, const Cell& right) {
+    if (((left.flags | right.flags) & CF_MATRIX) && offer_matrix(matrix_code(op), left, right)) return;
     switch (op) {
     case BinaryOp::Add: apply_add(left, right); break;
     case BinaryOp::Sub: apply_sub(left, right); break;

@@ -67,22 +67,63 @@ static void give_back_scope(App* app, Node* start, Var* scope, RecycledScope* en
     if (scope != app->globals) clear_scope(scope, false);
 }
 
-static void adopt_pending_object(Var* scope) {
+// The record of SELF$ or OBJECTNAME$ in a method's scope: a recycled scope
+// still holds it by name, and a search by the known hash finds it at once.
+static Var* method_record(Var* scope, const char* name, uint32_t hash) {
+    for (Var* r = scope->next; r; r = r->next)
+        if (r->name && r->hash == hash) {
+            // What creation with reuse does to a record of the current local scope.
+            if (r->flags || r->data || r->alias) reset_variable(r, true, false);
+            r->ns = vm.node ? vm.node->ns : 0;
+            return r;
+        }
+    return create_variable(scope, name, true);
+}
+
+struct MethodRecords {
+    Var* self = nullptr;
+    Var* name = nullptr;
+};
+
+// SELF$ and OBJECTNAME$ carry the class name. The scope's head keeps one
+// copy of it between calls (a scope serves one procedure, whose object is
+// mostly of one class), so that a method call allocates nothing for them.
+static MethodRecords adopt_pending_object(Var* scope) {
+    static const uint32_t self_hash = name_hash("SELF$");
+    static const uint32_t objectname_hash = name_hash("OBJECTNAME$");
     Var* object = vm.pending_object;
     vm.pending_object = nullptr;
-    // The member list head carries the class name.
+    // The member list head carries the class name (and its hash).
     const char* class_name = object && object->data ? static_cast<const char*>(object->data) : "";
-    if (Var* self = create_variable(scope, "SELF$", true)) {
-        self->flags |= VF_OBJECT;
-        self->number = arena::address_of(object);
-        self->data = arena::strdup(vm.app->heap, class_name);
-        self->class_hash = name_hash_upper(class_name);
+    auto* kept = static_cast<char*>(scope->data);
+    if (!kept || std::strcmp(kept, class_name) != 0) {
+        if (scope->flags & VF_OWNS_DATA) arena::free(kept);
+        kept = arena::strdup(vm.app->heap, class_name);
+        scope->data = kept;
+        scope->flags |= VF_OWNS_DATA;   // freed when the scope is released
     }
-    if (Var* name = create_variable(scope, "OBJECTNAME$", true)) {
-        name->data = arena::strdup(vm.app->heap, class_name);
-        name->flags |= VF_OWNS_DATA;
+    MethodRecords records;
+    if ((records.self = method_record(scope, "SELF$", self_hash))) {
+        records.self->flags |= VF_OBJECT;
+        records.self->number = arena::address_of(object);
+        records.self->data = kept;
+        records.self->class_hash = object && object->class_hash ? object->class_hash : name_hash_upper(class_name);
     }
+    if ((records.name = method_record(scope, "OBJECTNAME$", objectname_hash))) records.name->data = kept;
     vm.object = object;
+    return records;
+}
+
+// The records give the head's copy back before the scope is reset; a
+// record the method assigned to owns its own value.
+static void release_method_records(Var* scope, const MethodRecords& records) {
+    if (records.self && records.self->data == scope->data && (records.self->flags & VF_OBJECT) &&
+        !(records.self->flags & VF_OWNS_DATA)) {
+        records.self->data = nullptr;
+        records.self->flags &= ~VF_OBJECT;
+    }
+    if (records.name && records.name->data == scope->data && !(records.name->flags & VF_OWNS_DATA))
+        records.name->data = nullptr;
 }
 
 // Images nested in another one run on its parameter stack: the stack
@@ -160,6 +201,7 @@ Var* run_procedure(App* app, Node* start, Var* scope) {
     const char* saved_name = vm.proc_name;
     Var* saved_object = nullptr;
     bool object_saved = false;
+    MethodRecords method_records;
     uint32_t try_base = vm.try_depth;
 
     RecycledScope* entry = nullptr;
@@ -190,7 +232,7 @@ Var* run_procedure(App* app, Node* start, Var* scope) {
     if (vm.pending_object) {
         saved_object = vm.object;
         object_saved = true;
-        adopt_pending_object(scope);
+        method_records = adopt_pending_object(scope);
     }
     vm.proc_name = start->text;
 
@@ -217,6 +259,7 @@ Var* run_procedure(App* app, Node* start, Var* scope) {
     // A TRY block left by RETURN, BREAK, EXIT or an error closes with its activation.
     vm.try_depth = try_base;
 
+    if (object_saved) release_method_records(scope, method_records);
     if (recycles) give_back_scope(app, start, scope, entry);
 
     if (object_saved) vm.object = saved_object;

@@ -33,7 +33,9 @@ Var* lookup_variable_slow(const char* name, uint32_t hash, Var** cached_var, Var
     if (!v) v = create_undeclared_variable(vm.local_scope, name);
     if (v) {
         *cached_var = v;
-        *cached_scope = vm.object ? vm.object : v->scope;
+        // The record's own list: a local found while a method runs belongs to
+        // that activation only (a recursive call has another one).
+        *cached_scope = v->scope;
         *cached_pos = !vm.object && v->scope == vm.local_scope && v->hash == hash ? local_position_of(v) : 0;
     }
     return v;

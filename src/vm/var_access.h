@@ -21,7 +21,13 @@ Var* lookup_variable_slow(const char* name, uint32_t hash, Var** cached_var, Var
 inline Var* lookup_variable(const char* name, uint32_t hash, Var** cached_var, Var** cached_scope,
                             uint16_t* cached_pos) {
     Var* v = *cached_var;
-    if (__builtin_expect(v && node_cache_valid(*cached_scope) && v->name, 1)) return v;
+    // Member records of a destroyed object are reused by the next object
+    // made in its place: the hash tells whether such a record still has the
+    // name. (Dotted names reach records of another name: GLOBAL.X$ is X$.)
+    if (__builtin_expect(v && node_cache_valid(*cached_scope) && v->name &&
+                             (*cached_scope != vm.object || v->hash == hash),
+                         1))
+        return v;
     return lookup_variable_slow(name, hash, cached_var, cached_scope, cached_pos);
 }
 
@@ -53,7 +59,10 @@ inline Var* node_variable(Node* n) {
 Var* node_first_variable_slow(Node* n);
 inline Var* node_first_variable(Node* n) {
     Var* v = n->cached_var2;
-    if (__builtin_expect(v && node_cache_valid(n->cached_scope2) && v->name, 1)) return v;
+    if (__builtin_expect(v && node_cache_valid(n->cached_scope2) && v->name &&
+                             (n->cached_scope2 != vm.object || v->hash == n->text2_hash),
+                         1))
+        return v;
     return node_first_variable_slow(n);
 }
 

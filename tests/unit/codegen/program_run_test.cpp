@@ -67,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "SCALED; BOTH; END;",
                 {{"X$", 9}, {"TOTAL$", 32}, {"P$", 6}, {"Q$", 7}, {"ONE$", 5}}},
         RunCase{"MissingResultsAreZero",
-                "PROC nothing() END; FUNC empty() RETURN; END; FUNC seven() RETURN 7; END;"
-                "PROC MAIN a$ = 5 + empty(); b$, c$ = seven(); d$ = 1 + nothing(); END;",
+                "PROC nothing() END; FUNC blank() RETURN; END; FUNC seven() RETURN 7; END;"
+                "PROC MAIN a$ = 5 + blank(); b$, c$ = seven(); d$ = 1 + nothing(); END;",
                 {{"A$", 5}, {"B$", 7}, {"C$", 0}, {"D$", 1}}},
         RunCase{"AssignmentInsideExpressions",
                 "IF (x$ = 5) y$ = x$ + 1; END; a$ = b$ = 7; c$ = (d$ = 2) * 3;",

@@ -50,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"NPROC n(a$) END;", "Cannot specify parameters for NPROC or NFUNC at 'N' (1,7)"},
         MessageCase{"PROC p(1) END;", "Variable expected at '1' (1,8)"},
         MessageCase{"PROC Foo.bar END;", "Class \"FOO\" not found at 'FOO.BAR' (1,6)"},
+        // Every call of such a procedure would reach the built-in.
+        MessageCase{"FUNC sin(a$) RETURN 5; END;", "SIN is the name of a built-in at 'SIN' (1,6)"},
         MessageCase{"UNTIL (1);", "UNTIL found without a REPEAT statement at 'UNTIL' (1,1)"},
         MessageCase{"TRY REPEAT EXCEPT UNTIL(1); END;", "EXCEPT found without a TRY statement at 'EXCEPT' (1,12)"},
         MessageCase{"PROC p END; a$, b$ = p();", "Cannot assign multiple outputs on a PROC or a NPROC! at 'P' (1,22)"},

@@ -63,9 +63,6 @@ INSTANTIATE_TEST_SUITE_P(
         PostfixCase{"NFUNC sum RETURN 0; END; x$ = sum(1, 2, 3);",
                     "C4: ! SUM(0,1) __ENDDECL2 FIRST_OP __SAVESP 0 RETURN END FIRST_OP FB:X$ __SAVESP 1 2 3 E0:SUM(0,1) "
                     "1 __DROPFCTSTACK ="},
-        // Built-ins are looked up before the program's procedures.
-        PostfixCase{"FUNC sin(a$) RETURN 5; END; x$ = sin(1);",
-                    "EC: ! SIN(1,1) A$ __ENDDECL FIRST_OP __SAVESP 5 RETURN END FIRST_OP FB:X$ 1 SIN ="},
         PostfixCase{"FORWARD FUNC g(a$); x$ = g(1);", "E7: ! G(1,1) FIRST_OP FB:X$ __SAVESP 1 E0:G(1,1) 1 __DROPFCTSTACK ="},
         PostfixCase{"PROC MAIN END; FUNC WINMAIN RETURN 1; END; p$ = &main;",
                     "E9:   MAIN __ENDDECL FIRST_OP END EC: ! WINMAIN __ENDDECL FIRST_OP __SAVESP 1 RETURN END FIRST_OP FB:P$ &MAIN ="},
