@@ -67,7 +67,7 @@ void bi_classcreate(Node*) {
         vm.pending_object = head;
         run_procedure(vm.app, create, nullptr);
         vm.pending_object = nullptr;
-        if (!(create->kind == NK_STARTPROCUNDEF || create->aux == 1)) release_save_mark();
+        release_save_mark();   // the arguments' mark (NPARMS leaves it to the call)
     } else {
         drop_above(release_save_mark());
     }
@@ -199,11 +199,13 @@ void bi_objcall(Node*) {
         std::string signature = upper_ascii(text_of(name)) + "(" + std::to_string(argc) + ",1)";
         called = run_method(head, signature, &start, &cached_class);
     }
-    if (!called || !(start->kind == NK_STARTPROCUNDEF || start->aux == 1)) {
-        Cell* args = release_save_mark();
-        if (!called) drop_above(args);
-    }
-    drop_above(release_save_mark());
+    Cell* args = release_save_mark();   // NPARMS of a variadic method leaves it to the call
+    if (!called) drop_above(args);
+    // One value, as any function call gives in an expression.
+    Cell* results = release_save_mark();
+    int results_count = cells_above(results);
+    for (; results_count > 1; --results_count) drop_cell_blocks(pop_cell());
+    if (results_count == 0) push_number(0);
 }
 
 // a[i].member$: the member of the object whose address the element holds.

@@ -166,7 +166,7 @@ const BuiltinRow classes_rows[] = {
     {"assign",         BK_FIXED,       2, 0, 0, 0},
     {"classes",        BK_FIXED,       1, 1, 0, 0},
     {"classinherit",   BK_FIXED,       1, 1, 0, 0},
-    {"objcall",        BK_VARIABLE,    0, 0, 1, 1},
+    {"objcall",        BK_VARIABLE,    0, 1, 1, 1},
     {"objaddr",        BK_FIXED,       1, 1, 0, 0},
     {"class",          BK_FIXED,       1, 1, 0, 0},
 };

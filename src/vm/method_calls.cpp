@@ -43,8 +43,6 @@ void remove_cell_under(Cell* under, int results) {
     vm.app->stack_top = dst->down;
 }
 
-bool is_variadic(const Node* start) { return start->kind == NK_STARTPROCUNDEF || start->aux == 1; }
-
 double object_address(const Cell& c, Var** named) {
     if (c.number != 0) return c.number;
     Var* v = resolve_alias(c.var);
@@ -115,9 +113,9 @@ void node_objrun(Node* n) {
         called = run_method(head, n->text ? n->text : "", &n->target, &cached_class);
         n->text2_hash = cached_class;
     }
-    // The argument mark (a variadic method's NPARMS released it).
+    // The argument mark; a variadic method's NPARMS leaves it to the call.
     if (!called) drop_above(release_save_mark());
-    else if (!is_variadic(n->target)) release_save_mark();
+    else release_save_mark();
     Cell* mark = release_save_mark();
     if (!called) drop_above(mark);
     int keep = n->number > 0 ? static_cast<int>(n->number) : 0;
