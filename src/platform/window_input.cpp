@@ -1,0 +1,63 @@
+// Stylus and key input, posted to the window that receives it.
+#include "platform/window_system_impl.h"
+
+namespace zal::ws {
+
+namespace {
+
+Handle top_level_of(Handle window) {
+    Handle h = window;
+    while (Window* w = find_window(h)) {
+        if (!w->parent) break;
+        h = w->parent;
+    }
+    return h;
+}
+
+bool accepts_input(Handle window) {
+    for (Handle h = window; h;) {
+        Window* w = find_window(h);
+        if (!w || (w->style & WS_DISABLED)) return false;
+        h = w->parent;
+    }
+    return window != 0;
+}
+
+bool g_pen_down = false;
+
+}  // namespace
+
+void inject_pointer(uint32_t message, int x, int y) {
+    if (message == WM_LBUTTONDOWN) g_pen_down = true;
+    Handle target = get_capture();
+    if (!target) target = window_from_point(x, y);
+    if (message == WM_LBUTTONUP) g_pen_down = false;
+    if (!target || !accepts_input(target)) return;
+    if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {
+        Handle top = top_level_of(target);
+        if (get_active_window() != top) set_active_window(top);
+    }
+    Rect origin = window_rect(target);
+    uint32_t point = make_long(static_cast<uint16_t>(x - origin.left), static_cast<uint16_t>(y - origin.top));
+    uintptr_t keys = (message == WM_LBUTTONDOWN || (message == WM_MOUSEMOVE && g_pen_down)) ? 1 : 0;
+    post_message(target, message, keys, static_cast<intptr_t>(point));
+}
+
+void inject_key(uint32_t virtual_key, bool down) {
+    Handle target = get_focus();
+    if (!target) target = get_active_window();
+    if (!target || !accepts_input(target)) return;
+    post_message(target, down ? WM_KEYDOWN : WM_KEYUP, virtual_key, 1);
+    // Keys that type a control character give it too, as translation would.
+    if (down && (virtual_key == VK_RETURN || virtual_key == VK_ESCAPE || virtual_key == VK_BACK || virtual_key == VK_TAB))
+        post_message(target, WM_CHAR, virtual_key, 1);
+}
+
+void inject_char(char16_t ch) {
+    Handle target = get_focus();
+    if (!target) target = get_active_window();
+    if (!target || !accepts_input(target)) return;
+    post_message(target, WM_CHAR, ch, 1);
+}
+
+}  // namespace zal::ws

@@ -1,0 +1,42 @@
+// State shared by the window system's implementation files.
+#pragma once
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include "platform/window_system.h"
+
+namespace zal::ws {
+
+struct Timer {
+    Handle window;
+    uint32_t id;
+    uint32_t elapse_ms;
+    uint64_t due_ms;
+};
+
+struct WindowSystem {
+    std::unordered_map<Handle, std::shared_ptr<Window>> windows;
+    std::vector<WindowClass> classes;
+    std::vector<Handle> top_levels;   // bottom first
+    Handle next_handle = 1;
+    Handle focus = 0, capture = 0, active = 0;
+    std::vector<Timer> timers;
+    bool quit_posted = false;
+    int quit_code = 0;
+    InputSource* input = nullptr;
+    // Posted messages; any thread may post.
+    std::mutex queue_lock;
+    std::deque<Message> queue;
+    std::condition_variable posted;
+    bool input_ended = false;
+};
+
+WindowSystem& state();
+// Milliseconds of the runtime clock, widened so that timers never wrap.
+uint64_t now_ms();
+// Marks the screen rectangle invalid in every visible window it touches.
+void invalidate_screen_area(const Rect& screen_rect);
+
+}  // namespace zal::ws
