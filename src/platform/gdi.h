@@ -45,6 +45,8 @@ struct TextSize {
 // Device contexts.
 Handle get_dc(ws::Handle window);             // the client area; 0 for the whole screen
 bool release_dc(ws::Handle window, Handle dc);
+// The whole window with its caption and border.
+Handle get_window_dc(ws::Handle window);
 struct PaintInfo {
     Rect paint;                                // client coordinates
     bool erase = false;

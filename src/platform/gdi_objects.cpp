@@ -55,8 +55,15 @@ Handle get_dc(ws::Handle window) {
     const Screen& s = device_screen();
     if (window == 0) return make_dc(0, Rect{0, 0, s.width, s.height}, Rect{0, 0, s.width, s.height});
     if (!ws::is_window(window)) return 0;
+    Rect clip = ws::is_visible(window) ? ws::intersect(ws::visible_screen_rect(window), ws::client_screen_rect(window)) : Rect{};
+    return make_dc(window, ws::client_screen_rect(window), clip);
+}
+
+Handle get_window_dc(ws::Handle window) {
+    if (!ws::is_window(window)) return 0;
+    Rect outer = ws::window_rect(window);
     Rect clip = ws::is_visible(window) ? ws::visible_screen_rect(window) : Rect{};
-    return make_dc(window, ws::window_rect(window), clip);
+    return make_dc(window, outer, clip);
 }
 
 bool release_dc(ws::Handle, Handle dc) {

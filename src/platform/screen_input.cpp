@@ -47,9 +47,12 @@ uint64_t real_ms() {
 void ScreenInput::start() {
     if (const char* path = std::getenv("ZAL_SCRIPT"); path && *path) {
         std::string text, error;
+        // A script that cannot be used ends the input at once, so that a
+        // test never waits for input that will not come.
+        scripted_ = true;
         if (!read_whole_file(path, text)) std::fprintf(stderr, "ZAL_SCRIPT: cannot read %s\n", path);
         else if (!parse_input_script(text, steps_, error)) std::fprintf(stderr, "ZAL_SCRIPT: %s\n", error.c_str());
-        else scripted_ = true;
+        if (!error.empty()) steps_.clear();
     }
     if (!is_headless()) windowed_ = presenter().open(device_screen(), screen_scale_setting());
     if (scripted_ && !windowed_) set_clock_source(&script_clock());

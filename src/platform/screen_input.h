@@ -13,7 +13,8 @@ namespace zal {
 class ScreenInput : public ws::InputSource {
 public:
     // Reads ZAL_SCRIPT and opens the desktop window unless headless. A
-    // script that cannot be read is reported on standard error and ignored.
+    // script that cannot be read is reported on standard error and ends
+    // the input at once.
     void start();
     bool pump(int wait_ms) override;
     void present() override;

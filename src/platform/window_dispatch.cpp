@@ -142,12 +142,46 @@ bool get_message(Message& out, int wait_ms) {
 
 bool peek_message(Message& out) { return get_message(out, 0); }
 
+bool input_has_ended() { return state().input_ended; }
+
+void add_invalid(Window& w, const Rect& screen_area, bool erase);
+
+// The screen area a paint message of the window will draw.
+Rect pending_paint_area(Handle window) {
+    Window* w = find_window(window);
+    if (!w) return Rect{};
+    Rect origin = client_screen_rect(window);
+    Rect area{origin.left + w->invalid.left, origin.top + w->invalid.top, origin.left + w->invalid.right,
+              origin.top + w->invalid.bottom};
+    if (w->erase_pending && w->frame_top) area = unite(area, window_rect(window));
+    return intersect(area, visible_screen_rect(window));
+}
+
+// Windows painted after this one that overlap what it drew are drawn again.
+void repaint_above(Handle window, const Rect& area) {
+    if (area.empty()) return;
+    bool reached = false;
+    for (Handle h : windows_in_paint_order()) {
+        if (h == window) {
+            reached = true;
+            continue;
+        }
+        Window* other = reached ? find_window(h) : nullptr;
+        if (other && is_visible(h)) add_invalid(*other, area, true);
+    }
+}
+
 intptr_t dispatch_message(const Message& m) {
     if (!m.window) return 0;
+    Rect painted = m.message == WM_PAINT ? pending_paint_area(m.window) : Rect{};
+    if (m.message == WM_PAINT)
+        if (Window* w = find_window(m.window); w && w->frame_top && w->erase_pending) send_message(m.window, WM_NCPAINT, 0, 0);
     intptr_t result = send_message(m.window, m.message, m.wparam, m.lparam);
     // A procedure that ignores its paint message must not get it forever.
-    if (m.message == WM_PAINT)
+    if (m.message == WM_PAINT) {
         if (Window* w = find_window(m.window)) w->invalid = Rect{}, w->erase_pending = false;
+        repaint_above(m.window, painted);
+    }
     return result;
 }
 
@@ -174,26 +208,22 @@ bool kill_timer(Handle window, uint32_t id) {
     return true;
 }
 
-namespace {
-
 void add_invalid(Window& w, const Rect& screen_area, bool erase) {
     Rect visible = intersect(screen_area, visible_screen_rect(w.handle));
     if (visible.empty()) return;
-    Rect origin = window_rect(w.handle);
+    Rect origin = client_screen_rect(w.handle);
     Rect client{visible.left - origin.left, visible.top - origin.top, visible.right - origin.left,
                 visible.bottom - origin.top};
     w.invalid = unite(w.invalid, client);
     w.erase_pending = w.erase_pending || erase;
 }
 
-}  // namespace
-
 bool invalidate_rect(Handle window, const Rect* rect, bool erase) {
     Window* w = find_window(window);
     if (!w) return false;
     if (!is_visible(window)) return true;
-    Rect origin = window_rect(window);
-    Rect area = origin;
+    Rect origin = client_screen_rect(window);
+    Rect area = window_rect(window);
     if (rect) area = Rect{origin.left + rect->left, origin.top + rect->top, origin.left + rect->right, origin.top + rect->bottom};
     area = intersect(area, visible_screen_rect(window));
     if (area.empty()) return true;
@@ -232,7 +262,7 @@ bool validate_rect(Handle window, const Rect* rect) {
 bool update_window(Handle window) {
     Window* w = find_window(window);
     if (!w) return false;
-    if (!w->invalid.empty() && is_visible(window)) dispatch_message(Message{window, WM_PAINT, 0, 0});
+    if ((!w->invalid.empty() || w->erase_pending) && is_visible(window)) dispatch_message(Message{window, WM_PAINT, 0, 0});
     // Its children are drawn over it again.
     if (Window* again = find_window(window))
         for (Handle c : std::vector<Handle>(again->children)) update_window(c);

@@ -37,7 +37,7 @@ void inject_pointer(uint32_t message, int x, int y) {
         Handle top = top_level_of(target);
         if (get_active_window() != top) set_active_window(top);
     }
-    Rect origin = window_rect(target);
+    Rect origin = client_screen_rect(target);
     uint32_t point = make_long(static_cast<uint16_t>(x - origin.left), static_cast<uint16_t>(y - origin.top));
     uintptr_t keys = (message == WM_LBUTTONDOWN || (message == WM_MOUSEMOVE && g_pen_down)) ? 1 : 0;
     post_message(target, message, keys, static_cast<intptr_t>(point));

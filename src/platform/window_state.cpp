@@ -108,6 +108,10 @@ Handle set_active_window(Handle window) {
     if (window && is_window(window)) {
         bring_to_top(window);
         send_message(window, WM_ACTIVATE, 1, previous);
+        // The focus moves into the window that became active.
+        bool inside = false;
+        for (Handle f = ws.focus; f && !inside; f = find_window(f) ? find_window(f)->parent : 0) inside = f == window;
+        if (!inside && is_window(window) && ws.active == window) set_focus(window);
     }
     return previous;
 }

@@ -59,6 +59,8 @@ struct Window {
     uint32_t style = 0;
     uint32_t exstyle = 0;
     Rect rect;                   // in the parent's client coordinates (screen for top-levels)
+    int frame_top = 0;           // caption and border around the client area
+    int frame_side = 0;
     Handle parent = 0;
     Handle owner = 0;
     std::vector<Handle> children;   // z-order, bottom first
@@ -104,7 +106,10 @@ std::vector<Handle> windows_in_paint_order();
 
 // Geometry.
 Rect window_rect(Handle window);               // screen coordinates
-Rect client_rect(Handle window);               // 0, 0, width, height
+Rect client_rect(Handle window);               // 0, 0, width, height of the client area
+Rect client_screen_rect(Handle window);        // the client area in screen coordinates
+constexpr int kCaptionHeight = 20;
+constexpr uint32_t WM_NCPAINT = 0x0085;
 // The window's screen rectangle clipped by its ancestors and the screen.
 Rect visible_screen_rect(Handle window);
 bool client_to_screen(Handle window, int& x, int& y);
@@ -139,7 +144,9 @@ void post_quit_message(int code);
 // in that time or the input source reports that input has ended. A quit
 // request gives WM_QUIT.
 bool get_message(Message& out, int wait_ms);
-bool peek_message(Message& out);   // removes a waiting message if there is one
+bool peek_message(Message& out);
+// The input source said that no more input will come.
+bool input_has_ended();   // removes a waiting message if there is one
 intptr_t dispatch_message(const Message& m);
 intptr_t def_window_proc(Handle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 

@@ -36,6 +36,8 @@ struct WindowSystem {
 WindowSystem& state();
 // Milliseconds of the runtime clock, widened so that timers never wrap.
 uint64_t now_ms();
+// Adds a screen area to a window's invalid area.
+void add_invalid(Window& w, const Rect& screen_area, bool erase);
 // Marks the screen rectangle invalid in every visible window it touches.
 void invalidate_screen_area(const Rect& screen_rect);
 

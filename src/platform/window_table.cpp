@@ -127,6 +127,11 @@ Handle create_window(uint32_t exstyle, const std::string& class_name, const std:
     w->id = (style & WS_CHILD) ? id : 0;
     w->background = cls->background;
     w->no_background = cls->no_background;
+    // Controls draw their own borders; windows of their own get a frame.
+    if (!(style & WS_CHILD)) {
+        if ((style & WS_CAPTION) == WS_CAPTION) w->frame_top = kCaptionHeight, w->frame_side = 1;
+        else if (style & WS_BORDER) w->frame_top = 1, w->frame_side = 1;
+    }
     Handle handle = w->handle;
     ws.windows.emplace(handle, w);
     if (parent) find_window(parent)->children.push_back(handle);
@@ -229,7 +234,7 @@ Rect window_rect(Handle window) {
     if (!w) return Rect{};
     Rect r = w->rect;
     if (w->parent) {
-        Rect p = window_rect(w->parent);
+        Rect p = client_screen_rect(w->parent);
         r.left += p.left, r.right += p.left, r.top += p.top, r.bottom += p.top;
     }
     return r;
@@ -237,12 +242,22 @@ Rect window_rect(Handle window) {
 
 Rect client_rect(Handle window) {
     Window* w = find_window(window);
-    return w ? Rect{0, 0, w->rect.width(), w->rect.height()} : Rect{};
+    if (!w) return Rect{};
+    return Rect{0, 0, std::max(0, w->rect.width() - 2 * w->frame_side), std::max(0, w->rect.height() - w->frame_top - w->frame_side)};
+}
+
+Rect client_screen_rect(Handle window) {
+    Window* w = find_window(window);
+    if (!w) return Rect{};
+    Rect outer = window_rect(window);
+    Rect c = client_rect(window);
+    int left = outer.left + w->frame_side, top = outer.top + w->frame_top;
+    return Rect{left, top, left + c.right, top + c.bottom};
 }
 
 bool client_to_screen(Handle window, int& x, int& y) {
     if (!is_window(window)) return false;
-    Rect r = window_rect(window);
+    Rect r = client_screen_rect(window);
     x += r.left;
     y += r.top;
     return true;
@@ -252,7 +267,7 @@ Rect visible_screen_rect(Handle window) {
     Window* w = find_window(window);
     if (!w) return Rect{};
     Rect r = window_rect(window);
-    for (Handle p = w->parent; p; p = find_window(p)->parent) r = intersect(r, window_rect(p));
+    for (Handle p = w->parent; p; p = find_window(p)->parent) r = intersect(r, client_screen_rect(p));
     const Screen& s = device_screen();
     return intersect(r, Rect{0, 0, s.width, s.height});
 }

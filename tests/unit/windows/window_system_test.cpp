@@ -118,8 +118,8 @@ TEST_F(WindowSystemTest, ZOrderFocusCaptureAndActivation) {
     EXPECT_EQ(get_focus(), child);
     EXPECT_TRUE(logged(child, WM_SETFOCUS));
     show_window(back, SW_HIDE);
-    EXPECT_EQ(get_focus(), 0u);
     EXPECT_EQ(get_active_window(), front);
+    EXPECT_EQ(get_focus(), front);   // the focus follows the activation
     EXPECT_EQ(window_from_point(15, 15), 0u);
     set_capture(front);
     EXPECT_EQ(get_capture(), front);
@@ -163,6 +163,11 @@ TEST_F(WindowSystemTest, InvalidAreasBecomeOnePaintMessageAndAreCoveredByWindows
     ASSERT_TRUE(get_message(m, 0));
     EXPECT_EQ(m.message, WM_PAINT);
     EXPECT_EQ(m.window, back);
+    dispatch_message(m);
+    // What the back window drew (its invalid area's bounding box reaches
+    // under the front window) is drawn over again by the front window.
+    ASSERT_TRUE(get_message(m, 0));
+    EXPECT_EQ(m.window, front);
     dispatch_message(m);
     EXPECT_FALSE(get_message(m, 0));
 }
