@@ -21,6 +21,19 @@ SdlPresenter& presenter() {
     return p;
 }
 
+// Scripted runs are tests: message boxes are written and answered as
+// headless runs do, in a real window too, so that nothing waits for a
+// person.
+class ScriptedMessageBox : public MessageBoxBackend {
+public:
+    int show(std::string_view title, std::string_view text, unsigned type) override {
+        std::string line = "[" + std::string(title) + "] " + std::string(text) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+        return default_button_result(type);
+    }
+};
+
 VirtualClock& script_clock() {
     static VirtualClock clock;
     return clock;
@@ -56,6 +69,10 @@ void ScreenInput::start() {
     }
     if (!is_headless()) windowed_ = presenter().open(device_screen(), screen_scale_setting());
     if (scripted_ && !windowed_) set_clock_source(&script_clock());
+    if (scripted_ && windowed_) {
+        static ScriptedMessageBox box;
+        set_message_box_backend(&box);
+    }
 }
 
 void ScreenInput::present() {
