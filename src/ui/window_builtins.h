@@ -22,7 +22,7 @@ bool status_window_switch();
     X(setseltext) X(wsetseltext) X(getitemindex) X(setitemindex) X(getitem) X(wgetitem) X(setitem) X(wsetitem)     \
     X(newmainmenu) X(mainmenu) X(newmenu) X(newbutton) X(newsubmenu) X(newmenuitem) X(menucaption) X(newfont)      \
     X(setfont) X(getfont) X(createacceltable) X(getclientrect) X(ptinrect) X(rgb) X(enumwindows) X(applications)   \
-    X(forms) X(enumfontfamilies) X(waitcursor) X(showstatuswindow) X(controltoclipboard)
+    X(forms) X(enumfontfamilies) X(waitcursor) X(showstatuswindow) X(controltoclipboard) X(getfile) X(putfile)
 
 #define ZAL_DECLARE_BUILTIN(name) void bi_##name(Node* node);
 ZAL_WINDOW_BUILTINS(ZAL_DECLARE_BUILTIN)
