@@ -75,7 +75,16 @@ bool parse_input_script(std::string_view text, std::vector<ScriptStep>& steps, s
         } else if (op == "key") {
             step.op = ScriptStep::Key;
             std::string name;
-            ok = static_cast<bool>(in >> name) && (step.key = virtual_key_of(name)) != 0;
+            ok = static_cast<bool>(in >> name);
+            for (;;) {
+                std::string upper = upper_ascii(name);
+                uint8_t flag = upper.rfind("CTRL+", 0) == 0 ? 0x08 : upper.rfind("ALT+", 0) == 0 ? 0x10
+                             : upper.rfind("SHIFT+", 0) == 0 ? 0x04 : 0;
+                if (!flag) break;
+                step.modifiers |= flag;
+                name = name.substr(name.find('+') + 1);
+            }
+            ok = ok && (step.key = virtual_key_of(name)) != 0;
         } else if (op == "text") {
             step.op = ScriptStep::Text;
             std::string utf8;

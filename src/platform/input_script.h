@@ -3,7 +3,8 @@
 //   tap X Y            press and release at a screen point
 //   press X Y / move X Y / release X Y
 //   key NAME           a hardware key: LEFT RIGHT UP DOWN ENTER ESCAPE BACK
-//                      TAB DELETE HOME END SPACE F1..F12, a letter or a digit
+//                      TAB DELETE HOME END SPACE F1..F12, a letter or a digit,
+//                      after CTRL+, ALT+ or SHIFT+ prefixes (key CTRL+S)
 //   text "..."         characters for the focused control (UTF-8; \" and \\)
 //   wait MS            lets the program run that long
 //   snapshot NAME.png  writes the screen
@@ -21,6 +22,7 @@ struct ScriptStep {
     enum Op { Tap, Press, Move, Release, Key, Text, Wait, Snapshot, Quit } op = Quit;
     int x = 0, y = 0;
     uint32_t key = 0;          // virtual key
+    uint8_t modifiers = 0;     // 0x04 Shift, 0x08 Control, 0x10 Alt
     std::u16string text;
     uint32_t ms = 0;
     std::string name;          // snapshot file

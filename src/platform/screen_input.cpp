@@ -125,10 +125,14 @@ bool ScreenInput::run_step() {
         case ScriptStep::Move: ws::inject_pointer(ws::WM_MOUSEMOVE, s.x, s.y); break;
         case ScriptStep::Release: ws::inject_pointer(ws::WM_LBUTTONUP, s.x, s.y); break;
         case ScriptStep::Key:
+            ws::set_key_modifiers(s.modifiers);
             ws::inject_key(s.key, true);
+            // Control with a letter types its control character.
+            if ((s.modifiers & 0x08) && s.key >= 'A' && s.key <= 'Z') ws::inject_char(static_cast<char16_t>(s.key - 'A' + 1));
             ws::inject_key(s.key, false);
             break;
         case ScriptStep::Text:
+            ws::set_key_modifiers(0);
             for (char16_t ch : s.text) ws::inject_char(ch);
             break;
         case ScriptStep::Wait: wait_left_ms_ = s.ms; break;

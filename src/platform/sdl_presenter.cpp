@@ -134,9 +134,16 @@ bool SdlPresenter::pump(int wait_ms) {
                 if (e.motion.state & SDL_BUTTON_LMASK) ws::inject_pointer(ws::WM_MOUSEMOVE, e.motion.x / scale_, e.motion.y / scale_);
                 break;
             case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                if (uint32_t vk = virtual_key_of_sdl(e.key.keysym.sym)) ws::inject_key(vk, e.type == SDL_KEYDOWN);
+            case SDL_KEYUP: {
+                uint16_t mod = e.key.keysym.mod;
+                ws::set_key_modifiers(static_cast<uint8_t>(((mod & KMOD_SHIFT) ? 0x04 : 0) | ((mod & KMOD_CTRL) ? 0x08 : 0) |
+                                                           ((mod & KMOD_ALT) ? 0x10 : 0)));
+                uint32_t vk = virtual_key_of_sdl(e.key.keysym.sym);
+                if (vk) ws::inject_key(vk, e.type == SDL_KEYDOWN);
+                // Control with a letter types its control character (no text event comes).
+                if (e.type == SDL_KEYDOWN && (mod & KMOD_CTRL) && vk >= 'A' && vk <= 'Z') ws::inject_char(static_cast<char16_t>(vk - 'A' + 1));
                 break;
+            }
             case SDL_TEXTINPUT:
                 // Characters the code page lacks arrive as '?'.
                 for (char16_t ch : utf8_to_wide(e.text.text)) ws::inject_char(cp1252_to_unicode(unicode_to_cp1252(ch)));

@@ -24,6 +24,7 @@ bool accepts_input(Handle window) {
 }
 
 bool g_pen_down = false;
+uint8_t g_modifiers = 0;
 
 }  // namespace
 
@@ -52,6 +53,9 @@ void inject_key(uint32_t virtual_key, bool down) {
     if (down && (virtual_key == VK_RETURN || virtual_key == VK_ESCAPE || virtual_key == VK_BACK || virtual_key == VK_TAB))
         post_message(target, WM_CHAR, virtual_key, 1);
 }
+
+void set_key_modifiers(uint8_t modifiers) { g_modifiers = modifiers; }
+uint8_t key_modifiers() { return g_modifiers; }
 
 void inject_char(char16_t ch) {
     Handle target = get_focus();

@@ -179,6 +179,10 @@ InputSource* input_source();
 void inject_pointer(uint32_t message, int x, int y);
 void inject_key(uint32_t virtual_key, bool down);
 void inject_char(char16_t ch);
+// Modifier keys held (0x04 Shift, 0x08 Control, 0x10 Alt), as the
+// keyboard reports them; accelerators match them.
+void set_key_modifiers(uint8_t modifiers);
+uint8_t key_modifiers();
 
 // Forgets every window, class, timer and message (tests).
 void reset_window_system();

@@ -14,7 +14,6 @@ std::map<uint32_t, std::vector<Accelerator>>& tables() {
     return t;
 }
 uint32_t g_next_table = 1;
-uint8_t g_modifiers = 0;
 
 // The form whose record holds the window's accelerators: the window or
 // the nearest ancestor or owner with a table.
@@ -39,8 +38,6 @@ const std::vector<Accelerator>* accelerator_table(uint32_t table) {
 
 bool destroy_accelerator_table(uint32_t table) { return tables().erase(table) != 0; }
 
-void set_held_modifiers(uint8_t modifiers) { g_modifiers = modifiers; }
-
 bool apply_accelerators(const ws::Message& m) {
     // Keys are matched as character codes, so the character message decides.
     if (m.message != ws::WM_CHAR) return false;
@@ -48,11 +45,12 @@ bool apply_accelerators(const ws::Message& m) {
     if (!r) return false;
     const auto* table = accelerator_table(r->accelerators);
     if (!table) return false;
+    uint8_t held = ws::key_modifiers();
     uint32_t ch = static_cast<uint32_t>(m.wparam);
     // Control with a letter types its control character.
-    uint32_t letter = (g_modifiers & kAccelControl) && ch >= 1 && ch <= 26 ? 'a' + ch - 1 : ch;
+    uint32_t letter = (held & kAccelControl) && ch >= 1 && ch <= 26 ? 'a' + ch - 1 : ch;
     for (const Accelerator& a : *table) {
-        if (a.modifiers != g_modifiers) continue;
+        if (a.modifiers != held) continue;
         uint32_t key = a.key;
         bool same = key == letter || (key < 128 && std::tolower(static_cast<int>(key)) == std::tolower(static_cast<int>(letter)));
         if (!same) continue;

@@ -21,7 +21,5 @@ bool destroy_accelerator_table(uint32_t table);
 // Sends the command of the form's accelerator that the message matches;
 // true when it did (the message is then not dispatched).
 bool apply_accelerators(const ws::Message& m);
-// Modifier keys held, as the desktop window reports them.
-void set_held_modifiers(uint8_t modifiers);
 
 }  // namespace zal

@@ -40,6 +40,11 @@ TEST(InputScript, KeyNames) {
     EXPECT_EQ(virtual_key_of("7"), '7');
     EXPECT_EQ(virtual_key_of("F3"), ws::VK_F1 + 2);
     EXPECT_EQ(virtual_key_of("F13"), 0u);
+    std::vector<ScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(parse_input_script("key ctrl+shift+s", steps, error)) << error;
+    EXPECT_EQ(steps[0].key, 'S');
+    EXPECT_EQ(steps[0].modifiers, 0x0C);
 }
 
 }  // namespace
