@@ -192,6 +192,11 @@ void add_registered_class(const std::string& name, double procedure) {
     registered_classes().push_back(RegisteredClass{name, name_hash(name), procedure_ref(procedure)});
 }
 
+void forget_program_classes(App* app) {
+    for (RegisteredClass& c : registered_classes())
+        if (c.procedure.owner == app) c.procedure = ProcedureRef{};
+}
+
 bool remove_registered_class(const std::string& name) {
     auto& list = registered_classes();
     uint32_t hash = name_hash(name);

@@ -3,6 +3,7 @@
 // controls) and windows of classes a program registered.
 #pragma once
 #include "platform/window_system.h"
+#include "vm/machine.h"
 
 namespace zal {
 
@@ -21,5 +22,7 @@ ModalState& modal_state();
 // Registered window classes of programs: name and procedure.
 void add_registered_class(const std::string& name, double procedure);
 bool remove_registered_class(const std::string& name);
+// A released program's classes lose their procedure (its code is gone).
+void forget_program_classes(App* app);
 
 }  // namespace zal

@@ -4,6 +4,7 @@
 
 #include "platform/gdi.h"
 #include "ui/event_list.h"
+#include "ui/window_procedures.h"
 #include "vm/app_record.h"
 #include "vm/call_support.h"
 
@@ -68,6 +69,7 @@ uint32_t main_form_of(App* app) {
 void release_program_windows(App* app) {
     if (!app) return;
     remove_program_events(app);
+    forget_program_classes(app);
     FormList* list = app->forms;
     if (!list) return;
     // The program is no longer loaded: its windows get their destroy
