@@ -127,8 +127,19 @@ bool get_message(Message& out, int wait_ms) {
         if (next_paint(out)) return true;
         uint64_t now = now_ms();
         if (next_timer(out, now)) return true;
+        if (ws.pen_held && !ws.context_sent && now >= ws.pen_down_ms + kLongPressMs) {
+            ws.context_sent = true;
+            if (is_window(ws.pen_window)) {
+                post_context_menu(ws.pen_window, ws.pen_x, ws.pen_y);
+                continue;
+            }
+        }
         if (wait_ms == 0 || ws.input_ended) return false;
         int64_t wait = until_next_timer(now);
+        if (ws.pen_held && !ws.context_sent) {
+            auto left = static_cast<int64_t>(ws.pen_down_ms + kLongPressMs - now);
+            wait = wait < 0 ? left : std::min(wait, left);
+        }
         if (wait_ms > 0) {
             int64_t left = static_cast<int64_t>(start + wait_ms) - static_cast<int64_t>(now);
             if (left <= 0) return false;

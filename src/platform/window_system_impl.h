@@ -24,6 +24,13 @@ struct WindowSystem {
     Handle focus = 0, capture = 0, active = 0;
     std::vector<Timer> timers;
     bool quit_posted = false;
+    // The stylus held down: after kLongPressMs without moving away the
+    // window under it gets WM_CONTEXTMENU, once per press.
+    bool pen_held = false;
+    bool context_sent = false;
+    uint64_t pen_down_ms = 0;
+    Handle pen_window = 0;
+    int pen_x = 0, pen_y = 0;
     int quit_code = 0;
     InputSource* input = nullptr;
     // Posted messages; any thread may post.
@@ -34,6 +41,9 @@ struct WindowSystem {
 };
 
 WindowSystem& state();
+constexpr uint64_t kLongPressMs = 600;
+// Posts WM_CONTEXTMENU (window, screen point) to the window.
+void post_context_menu(Handle window, int x, int y);
 // Milliseconds of the runtime clock, widened so that timers never wrap.
 uint64_t now_ms();
 // Adds a screen area to a window's invalid area.

@@ -147,6 +147,36 @@ TEST_F(WindowSystemTest, TimersFollowTheInjectedClock) {
     EXPECT_TRUE(g_log.empty());
 }
 
+TEST_F(WindowSystemTest, AHeldPressOrTheRightButtonAsksForAContextMenuOnce) {
+    Handle w = top(0, 0, 100, 100);
+    drain();
+    auto context_menus = [&] {
+        int n = 0;
+        for (auto& e : g_log) n += e.first == w && e.second == WM_CONTEXTMENU;
+        return n;
+    };
+    inject_pointer(WM_LBUTTONDOWN, 10, 10);
+    clock.advance_ms(599);
+    drain();
+    EXPECT_EQ(context_menus(), 0);
+    clock.advance_ms(1);
+    drain();
+    clock.advance_ms(1000);
+    drain();
+    EXPECT_EQ(context_menus(), 1);
+    inject_pointer(WM_LBUTTONUP, 10, 10);
+    inject_pointer(WM_LBUTTONDOWN, 10, 10);
+    inject_pointer(WM_MOUSEMOVE, 30, 10);   // a drag is no long press
+    clock.advance_ms(700);
+    drain();
+    EXPECT_EQ(context_menus(), 1);
+    inject_pointer(WM_LBUTTONUP, 30, 10);
+    inject_pointer(WM_RBUTTONDOWN, 20, 20);
+    inject_pointer(WM_RBUTTONUP, 20, 20);
+    drain();
+    EXPECT_EQ(context_menus(), 2);
+}
+
 TEST_F(WindowSystemTest, InvalidAreasBecomeOnePaintMessageAndAreCoveredByWindowsAbove) {
     Handle back = top(0, 0, 100, 100);
     Handle front = top(50, 50, 40, 40);
