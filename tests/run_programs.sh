@@ -4,6 +4,9 @@
 # error may hold only the error lines for editors (their text is checked by
 # tests/error_lines.sh).
 # NAME.args, when present, holds further options ("W|X").
+# NAME.script, when present, drives the program's windows (ZAL_SCRIPT); each
+# golden picture NAME.SHOT.png must equal the SHOT.png its snapshot step
+# writes, byte for byte.
 #
 # Output is made independent of the machine and the run:
 # - each program is copied into a fresh work folder that is also the root
@@ -34,15 +37,26 @@ for src in "$dir"/*.zal; do
     for opt in "" "|NO"; do
         rm -rf "${work:?}"/*
         cp "$src" "$work/$name.zal"
+        script=""
+        [ -f "$dir/$name.script" ] && script="$(realpath "$dir/$name.script")"
         for from in "|RC" ""; do
             [ -z "$from" ] && [ ! -f "$work/$name.zac" ] && continue
             want="$expected"
             [ -z "$from" ] && [ -f "$dir/$name.zac.out" ] && want="$dir/$name.zac.out"
-            actual=$(cd "$work" && ZAL_ROOT="$work/" ZAL_HEADLESS=1 "$zal" "$name.zal$from$args$opt" 2>"$errors" | mask)
+            rm -f "$work"/*.png
+            actual=$(cd "$work" && ZAL_ROOT="$work/" ZAL_HEADLESS=1 ZAL_SCRIPT="$script" "$zal" "$name.zal$from$args$opt" 2>"$errors" | mask)
             # Standard error may hold error lines for editors and nothing else
             # (a sanitizer report, say).
             stray=$(grep -Ev '^.+: (error|warning): ' "$errors")
-            if [ "$actual" == "$(mask < "$want")" ] && [ -z "$stray" ]; then
+            pictures_ok=1
+            for golden in "$dir/$name".*.png; do
+                shot="${golden#"$dir/$name."}"
+                if ! cmp -s "$golden" "$work/$shot"; then
+                    pictures_ok=0
+                    echo "picture $shot differs from $(basename "$golden")"
+                fi
+            done
+            if [ "$actual" == "$(mask < "$want")" ] && [ -z "$stray" ] && [ $pictures_ok -eq 1 ]; then
                 pass=$((pass + 1))
             else
                 fail=$((fail + 1))

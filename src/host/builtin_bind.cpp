@@ -19,6 +19,7 @@ constexpr BindingList kBindingLists[] = {
     host_builtin_bindings,
     run_builtin_bindings,
     ui_builtin_bindings,
+    window_builtin_bindings,
     lib_builtin_bindings,
     convert_builtin_bindings,
     files_builtin_bindings,

@@ -6,6 +6,7 @@
 #include "host/loader_internal.h"
 #include "host/settings.h"
 #include "platform/paths.h"
+#include "ui/status_window.h"
 #include "vm/app_record.h"
 
 namespace zal {
@@ -55,12 +56,14 @@ void begin_progress_display(const std::string& path_shown) {
     } else if (!g_settings.quiet) {
         g_status = StatusWindow{};
         g_status.exists = true;
+        open_status_window();
     }
     call_update(1, path_shown.c_str(), 0, 0);
 }
 
 void end_progress_display() {
     g_status = StatusWindow{};
+    close_status_window();
     if (g_load_program != nullptr) {
         call_update(2, nullptr, 0, 0);
         if (app_is_loaded(g_load_program)) app_free(g_load_program);
@@ -94,6 +97,7 @@ void report_progress(const char* text, long position, long total) {
             if (text != nullptr || tenth > g_status.tenth) {
                 g_status.tenth = tenth;
                 g_status.shown = true;   // the window shows on its first redraw
+                update_status_window(text, tenth);
             }
             g_status.redraw_from = first_position_above(g_status.tenth, total);
         }

@@ -16,6 +16,7 @@ const BuiltinBinding* vm_builtin_bindings();
 const BuiltinBinding* host_builtin_bindings();
 const BuiltinBinding* run_builtin_bindings();
 const BuiltinBinding* ui_builtin_bindings();
+const BuiltinBinding* window_builtin_bindings();
 const BuiltinBinding* lib_builtin_bindings();
 const BuiltinBinding* convert_builtin_bindings();
 const BuiltinBinding* files_builtin_bindings();

@@ -162,6 +162,7 @@ void app_free(App* app) {
     if (!app || app->freed) return;
     app->freed = 1;
     unlink_app(app);
+    if (g_vm_hooks.release_windows) g_vm_hooks.release_windows(app);
     // Code of this image still runs: release it when it unwinds.
     if (app->call_depth > 0) return;
     release_app_now(app);

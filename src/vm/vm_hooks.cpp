@@ -38,6 +38,7 @@ VmHooks g_vm_hooks = {
     nullptr,             // main_window
     nullptr,             // post_message
     nullptr,             // suspend_form_events
+    nullptr,             // release_windows
     nullptr,             // game_shutdown
     nullptr,             // shut_down
     nullptr,             // debugger_stop

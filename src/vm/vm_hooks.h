@@ -33,6 +33,8 @@ struct VmHooks {
     // Parks / restores the procedures of every loaded application's forms
     // while an error box is shown.
     void (*suspend_form_events)(bool suspend);
+    // A program is being unloaded: its windows and event entries go.
+    void (*release_windows)(App* app);
     // Shuts the game display down if it runs (HALT).
     void (*game_shutdown)();
     // Full shut-down after Cancel on an error box (shared list, reports,

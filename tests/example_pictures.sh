@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs every examples/NAME.zal that has a NAME.script headless and checks
+# that each picture its snapshot steps write equals the one of that name
+# in docs/ (the README shows them). With --update the pictures in docs/
+# are replaced instead.
+set -u
+zal="$(realpath "$1")"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+update="${2:-}"
+fail=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for script in "$root"/examples/*.script; do
+    name=$(basename "$script" .script)
+    rm -rf "${work:?}"/*
+    cp "$root/examples/$name.zal" "$work/"
+    (cd "$work" && ZAL_ROOT="$work/" ZAL_HEADLESS=1 ZAL_SCRIPT="$script" "$zal" "$name.zal" > /dev/null 2>&1)
+    for shot in $(awk '$1 == "snapshot" { print $2 }' "$script"); do
+        if [ "$update" == "--update" ]; then
+            cp "$work/$shot" "$root/docs/$shot"
+        elif ! cmp -s "$work/$shot" "$root/docs/$shot"; then
+            echo "FAIL: $name: $shot differs from docs/$shot"
+            fail=1
+        fi
+    done
+done
+[ $fail -eq 0 ] && echo "example pictures match"
+[ $fail -eq 0 ]
