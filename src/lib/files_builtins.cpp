@@ -34,8 +34,6 @@ const BuiltinBinding* files_builtin_bindings() {
         {"extractfileext", bi_extractfileext},
         // Debug log and file dialogs.
         {"_debuglog", bi__debuglog},
-        {"getfile", bi_getfile},
-        {"putfile", bi_putfile},
         {nullptr, nullptr},
     };
     return list;

@@ -31,9 +31,7 @@ void bi_extractfilename(Node*);
 void bi_extractfilepath(Node*);
 void bi_extractfiledrive(Node*);
 void bi_extractfileext(Node*);
-// Debug log and file dialogs.
+// Debug log.
 void bi__debuglog(Node*);
-void bi_getfile(Node*);
-void bi_putfile(Node*);
 
 }  // namespace zal

@@ -249,10 +249,5 @@ TEST_F(Files, ExistenceIsAFindFirstSearch) {
     }
 }
 
-TEST_F(Files, DialogsAnswerAsCancelled) {
-    EXPECT_EQ(call(bi_getfile, {str("Text files|*.txt|")}, true), T(""));
-    EXPECT_EQ(call(bi_putfile, {str("Text files|*.txt|"), str("\\My Documents")}, true), T(""));
-}
-
 }  // namespace
 }  // namespace zal::libtest
