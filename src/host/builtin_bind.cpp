@@ -21,6 +21,7 @@ constexpr BindingList kBindingLists[] = {
     ui_builtin_bindings,
     window_builtin_bindings,
     lib_builtin_bindings,
+    game_builtin_bindings,
 };
 
 std::unordered_map<uint32_t, Handler> build_binding_map() {

@@ -18,5 +18,6 @@ const BuiltinBinding* run_builtin_bindings();
 const BuiltinBinding* ui_builtin_bindings();
 const BuiltinBinding* window_builtin_bindings();
 const BuiltinBinding* lib_builtin_bindings();
+const BuiltinBinding* game_builtin_bindings();
 
 }  // namespace zal

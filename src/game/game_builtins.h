@@ -1,0 +1,17 @@
+// The built-in routines of the game display, surfaces and drawing.
+#pragma once
+#include "vm/machine.h"
+
+namespace zal::game {
+
+#define ZAL_GAME_BUILTINS(X)                                                                                        \
+    X(newsurface) X(freesurface) X(clonesurface) X(copysurface) X(surfacewidth) X(surfaceheight) X(colormask)       \
+    X(setcolormask) X(setrendertarget) X(drawsurface) X(drawsurface2) X(drawsurfaceex) X(loadsurface)              \
+    X(loadsurfacefrommem) X(savesurface) X(g_clear) X(g_fillrect) X(g_drawrect) X(g_line) X(g_circle) X(g_setpixel) \
+    X(g_getpixel) X(g_floodfill) X(g_setclipping) X(g_setblend) X(g_rgb) X(g_lock) X(g_unlock)
+
+#define ZAL_DECLARE_GAME_BUILTIN(name) void bi_##name(Node* node);
+ZAL_GAME_BUILTINS(ZAL_DECLARE_GAME_BUILTIN)
+#undef ZAL_DECLARE_GAME_BUILTIN
+
+}  // namespace zal::game
