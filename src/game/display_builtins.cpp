@@ -2,6 +2,7 @@
 // settings, and the frame-rate statistics.
 #include <cmath>
 
+#include "game/cell_text.h"
 #include "game/display.h"
 #include "game/frame_loop.h"
 #include "game/game_args.h"
@@ -10,6 +11,7 @@
 #include "game/primitives.h"
 #include "platform/arena.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 #include "platform/screen.h"
 #include "platform/window_system.h"
 #include "ui/menu_bar.h"
@@ -26,6 +28,7 @@ void shut_display() {
     GameContext& g = game();
     g.procedure = 0;
     if (g.active) end_scene();
+    builtin_cell_font().glyphs.clear();
     g.active = false;
     for (uint32_t block : g.lock_blocks) arena::free(arena::pointer_from(block));
     g.lock_blocks.clear();
@@ -37,6 +40,14 @@ void shut_display() {
     set_shared_number("BUFFER%", 0);
     set_shared_number("BITSPERPIXEL%", 16);
     set_shared_number("FREQUENCY%", 60);
+}
+
+// The built-in cell font, from Vgarom.fnt in the root folder.
+void load_builtin_font() {
+    CellFont& font = builtin_cell_font();
+    std::string data;
+    font.glyphs.clear();
+    if (read_whole_file(resolve_path(root_folder() + "Vgarom.fnt"), data)) font.glyphs.assign(data.begin(), data.end());
 }
 
 int64_t ms_to_ticks(double ms) { return static_cast<int64_t>(ms) * game().ticks_per_ms; }
@@ -98,6 +109,7 @@ void bi_g_init(Node*) {
     g.step_period = ms_to_ticks(step);
     g.render_period = max_fps != 0 ? static_cast<int64_t>(std::floor(static_cast<double>(g.ticks_per_ms) * 1000 / max_fps)) : 0;
     set_shared_number("BUFFER%", g.back_buffer != nullptr ? g.back_buffer->handle : 0);
+    load_builtin_font();
 }
 
 void bi_g_shut(Node*) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/cell_text.h"
 #include "game/display.h"
 #include "game/game_context.h"
 #include "game/primitives.h"
@@ -54,7 +55,10 @@ void update_fps_overlay() {
 void draw_fps_overlay() {
     GameContext& g = game();
     uint32_t clock = tick_ms();
-    // Text joins when the cell font does; the ring and the rate work now.
+    std::u16string text(g.overlay_text.begin(), g.overlay_text.end());
+    const std::vector<uint8_t>& glyphs = builtin_cell_font().glyphs;
+    draw_cell_text(g.target, glyphs, text, 0, 1, g.height - 17, 1, 8);
+    draw_cell_text(g.target, glyphs, text, 0, 0, g.height - 18, g.fps_colour, 8);
     g.frame_ring[g.frame_counter % 16] = clock;
     uint32_t frame_time = g.frame_counter > 15 ? clock - g.frame_ring[(g.frame_counter + 1) % 16] : 1;
     if (frame_time == 0) frame_time = 1;
