@@ -23,18 +23,27 @@ void rotated_blit(DrawContext& dc, int cx, int cy, const Surface& source, float 
         copy.assign(source.pixels, source.pixels + static_cast<size_t>(source.width) * source.height);
         pixels = copy.data();
     }
-    const float half_w = static_cast<float>(source.width / 2), half_h = static_cast<float>(source.height / 2);
+    const double half_w = source.width / 2, half_h = source.height / 2;
     const int32_t key = source.key;
+    const bool plain = dc.plain();
+    // Source positions in 16.16 fixed point, stepped along each row.
+    constexpr double kOne = 65536.0;
+    const int64_t du = std::llround(static_cast<double>(c) * kOne), dv = std::llround(static_cast<double>(s) * kOne);
+    const int64_t limit_u = static_cast<int64_t>(source.width) << 16, limit_v = static_cast<int64_t>(source.height) << 16;
     for (int y = box.top; y < box.bottom; ++y) {
-        const float ry = static_cast<float>(static_cast<int64_t>(y) - cy) + 0.5f;
+        const double ry = static_cast<double>(static_cast<int64_t>(y) - cy) + 0.5;
+        const double rx = static_cast<double>(static_cast<int64_t>(box.left) - cx) + 0.5;
+        int64_t u = static_cast<int64_t>(std::floor((rx * c - ry * s + half_w) * kOne));
+        int64_t v = static_cast<int64_t>(std::floor((rx * s + ry * c + half_h) * kOne));
         uint16_t* d = dc.target->row(y);
-        for (int x = box.left; x < box.right; ++x) {
-            const float rx = static_cast<float>(static_cast<int64_t>(x) - cx) + 0.5f;
-            const float fx = std::floor(rx * c - ry * s + half_w), fy = std::floor(rx * s + ry * c + half_h);
-            if (!(fx >= 0 && fy >= 0 && fx < source.width && fy < source.height)) continue;
-            const uint16_t p = pixels[static_cast<int>(fy) * source.width + static_cast<int>(fx)];
+        for (int x = box.left; x < box.right; ++x, u += du, v += dv) {
+            if (static_cast<uint64_t>(u) >= static_cast<uint64_t>(limit_u) ||
+                static_cast<uint64_t>(v) >= static_cast<uint64_t>(limit_v))
+                continue;
+            const uint16_t p = pixels[(v >> 16) * source.width + (u >> 16)];
             if (static_cast<int32_t>(p) == key) continue;
-            dc.put(d + x, p);
+            if (plain) d[x] = p;
+            else dc.put(d + x, p);
         }
     }
 }

@@ -49,6 +49,7 @@ void stretch_blit(DrawContext& dc, Rect to, const Surface& source, Rect from) {
         src = &snapshot;
     }
     const int32_t key = source.key;
+    const bool plain = dc.plain();
     for (int y = vis.top; y < vis.bottom; ++y) {
         int sy = rows[y - vis.top];
         if (sy < 0) continue;
@@ -57,7 +58,7 @@ void stretch_blit(DrawContext& dc, Rect to, const Surface& source, Rect from) {
         for (int x = vis.left; x < vis.right; ++x) {
             int sx = cols[x - vis.left];
             if (sx < 0 || static_cast<int32_t>(s[sx]) == key) continue;
-            if (dc.plain()) d[x] = s[sx];
+            if (plain) d[x] = s[sx];
             else dc.put(d + x, s[sx]);
         }
     }
