@@ -98,6 +98,8 @@ void bi_g_init(Node*) {
         set_shared_number("DELTALIMIT%", 10);
         g.clear_colour = 0;
         g.suspension = 0;
+        g.gravity_period = g.motion_period = 5;
+        g.collision_messages = false;
         g.active = true;
         // The game draws the whole window: no paint of the form covers it.
         ws::validate_rect(window, nullptr);

@@ -35,6 +35,9 @@ struct GameContext {
     double delta = 0;
     uint32_t run_limit = 0xFFFFFFFF;  // milliseconds
     int64_t timer_period = -1;        // game timer, ms; -1 = every step
+    int64_t gravity_period = 5, motion_period = 5;   // ms; -1 = every step
+    bool collision_messages = false;
+    bool process_particles = true, render_particles = true;
     uint32_t last_timer = 0;
     bool in_loop = false;
     int suspension = 0;               // 0 running, 1 focus lost, 2 g_suspend
