@@ -14,6 +14,7 @@ for script in "$root"/examples/*.script; do
     name=$(basename "$script" .script)
     rm -rf "${work:?}"/*
     cp "$root/examples/$name.zal" "$work/"
+    cp "$root/fonts/Vgarom.fnt" "$work/"
     (cd "$work" && ZAL_ROOT="$work/" ZAL_HEADLESS=1 ZAL_SCRIPT="$script" "$zal" "$name.zal" > /dev/null 2>&1)
     for shot in $(awk '$1 == "snapshot" { print $2 }' "$script"); do
         if [ "$update" == "--update" ]; then

@@ -31,6 +31,7 @@ constexpr BindingList kBindingLists[] = {
     regex_builtin_bindings,
     object_builtin_bindings,
     matrix_builtin_bindings,
+    game_builtin_bindings,
 };
 
 std::unordered_map<uint32_t, Handler> build_binding_map() {

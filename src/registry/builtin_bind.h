@@ -28,5 +28,6 @@ const BuiltinBinding* codec_builtin_bindings();
 const BuiltinBinding* regex_builtin_bindings();
 const BuiltinBinding* object_builtin_bindings();
 const BuiltinBinding* matrix_builtin_bindings();
+const BuiltinBinding* game_builtin_bindings();
 
 }  // namespace zal
