@@ -1,6 +1,7 @@
 // = and its rules by the kinds of target and value.
 #include <cstring>
 #include "core/list_element.h"
+#include "core/object_lifetime.h"
 #include "core/scope.h"
 #include "platform/arena.h"
 #include "platform/text.h"
@@ -96,6 +97,18 @@ static void store_from_variable(Var* r, const Cell& t, const Cell& v, long size)
     set_value(r, v.data, v.number, t.slot, size);
 }
 
+// An object a call handed over goes to a plain variable, which then owns it.
+static bool take_result_object(Var* r, const Cell& target, const Cell& value) {
+    if (!(value.flags & CF_OBJECT_RESULT) || target.slot || (target.flags & CF_LIST_ELEMENT) || is_array(r) ||
+        (r->flags & (VF_LIST | VF_STRUCTURE)) || r->parent)
+        return false;
+    Var* head = object_at(value.number);
+    if (!head || !claim_result_object(vm.app, head)) return false;
+    object_refer(r, object_class_name(head), value.number);
+    r->flags |= VF_OWNS_DATA;
+    return true;
+}
+
 void assign_cell(const Cell& target, const Cell& value) {
     bool wide = value.data && (value.flags & CF_WIDE);
     long size = value.data ? value_size(value.data, wide) : -1;
@@ -116,6 +129,10 @@ void assign_cell(const Cell& target, const Cell& value) {
     r = resolve_alias(r);
     if (!aim_at_element(r, target)) {
         push_assigned_element(r, target, value);   // the element is gone: nothing to store into
+        return;
+    }
+    if (take_result_object(r, target, value)) {
+        push_assigned_value(r);
         return;
     }
     if (value.var) {

@@ -4,7 +4,9 @@
 #include "vm/app_record.h"
 #include "vm/call_support.h"
 #include "vm/node_handlers.h"
+#include "core/object_lifetime.h"
 #include "core/owned_blocks.h"
+#include "core/scope.h"
 #include "vm/vm_hooks.h"
 
 namespace zal {
@@ -39,19 +41,44 @@ void node_pushprocaddr(Node* n) {
     push_number(start ? arena::address_of(start) : 0);
 }
 
+static bool in_scope(const Var* head, const Var* v) {
+    for (const Var* p = head; p; p = p->next)
+        if (p == v) return true;
+    return false;
+}
+
+// An object owned by a local variable of the returning procedure would die
+// with the variable: the variable gives it up to a temporary of the
+// caller's level. A result object passed on moves up a level too.
+static void hand_over_object(Cell* c, Var* v, long level) {
+    Var* head = object_at(c->number);
+    if (!head) return;
+    if (c->flags & CF_OBJECT_RESULT) {
+        if (!move_result_object(vm.app, head, level)) c->flags &= ~CF_OBJECT_RESULT;
+        return;
+    }
+    if (!v || (v->flags & (VF_OBJECT | VF_OWNS_DATA)) != (VF_OBJECT | VF_OWNS_DATA) || v->number != c->number ||
+        !in_scope(vm.local_scope, v))
+        return;
+    v->flags &= ~VF_OWNS_DATA;
+    add_result_object(vm.app, head, level);
+    c->flags |= CF_OBJECT_RESULT;
+}
+
 // Copy of a result's data owned by the caller's level. Blocks owned by the
 // source variable are copied too and the copy's slots re-pointed at them.
 static void detach_result(Cell* c) {
     Var* v = c->var;
     c->var = nullptr;
     c->slot = nullptr;
-    if (v && (v->flags & VF_OBJECT)) {
+    App* app = vm.app;
+    long level = app->call_depth > 0 ? static_cast<long>(app->call_depth) - 1 : 0;
+    if ((v && (v->flags & VF_OBJECT)) || (c->flags & CF_OBJECT_RESULT)) {
         c->data = nullptr;
+        hand_over_object(c, resolve_alias(v), level);
         return;
     }
     if (!c->data) return;
-    App* app = vm.app;
-    long level = app->call_depth > 0 ? static_cast<long>(app->call_depth) - 1 : 0;
     void* copy = nullptr;
     if (c->flags & CF_MATRIX) {
         copy = g_vm_hooks.matrix_copy(c->data);

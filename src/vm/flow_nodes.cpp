@@ -1,5 +1,6 @@
 // Nodes that steer the run loop: procedure ends, jumps, conditions, the
 // counted loop, case tests, result normalisation and prefix actions.
+#include "core/object_lifetime.h"
 #include "core/scope.h"
 #include "vm/activation.h"
 #include "vm/cell_values.h"
@@ -152,7 +153,12 @@ void node_dropfctstack(Node* n) {
         push_number(0);
         return;
     }
-    for (; count > keep; --count) drop_cell_blocks(pop_cell());
+    for (; count > keep; --count) {
+        Cell* c = pop_cell();
+        drop_cell_blocks(c);
+        // A handed-over object nobody takes dies with the statement.
+        if (c->flags & CF_OBJECT_RESULT) destroy_result_object(vm.app, object_at(c->number));
+    }
 }
 
 void node_dropallfctstack(Node* n) {

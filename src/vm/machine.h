@@ -79,6 +79,9 @@ enum CellFlag : uint32_t {
     CF_WIDE = 0x2,
     CF_MATRIX = 0x10,
     CF_LIST_ELEMENT = 0x10000000,
+    // An object a returning procedure handed over; a temporary of the
+    // caller's level owns it until an assignment takes it.
+    CF_OBJECT_RESULT = 0x20000000,
 };
 
 struct Cell {
@@ -101,6 +104,7 @@ struct Cell {
 struct Temporary {
     void* block;
     uint32_t level;
+    uint8_t is_object;        // block is the head of an object to destroy
     Temporary* older;
     Temporary* newer;
 };
@@ -214,6 +218,12 @@ void drop_cell_blocks(Cell* c);   // frees a dropped cell's temporary blocks
 // Temporaries: blocks freed when the given call level ends (-1: current).
 Temporary* add_temporary(App* app, void* block, long level = -1);
 void free_temporaries(App* app, uint32_t level);
+// Objects handed over by RETURN: owned by a temporary of the given level
+// until claimed; destroyed (destructor once) when the level's temporaries go.
+void add_result_object(App* app, Var* head, long level);
+bool move_result_object(App* app, Var* head, long level);   // false: not a result object
+bool claim_result_object(App* app, Var* head);              // true: caller now owns it
+void destroy_result_object(App* app, Var* head);            // a result nobody took
 
 // Runs a procedure from its STARTPROC node; returns the local scope used.
 Var* run_procedure(App* app, Node* start, Var* scope);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "core/scope.h"
 #include "core/var_names.h"
+#include "core/object_lifetime.h"
 #include "platform/arena.h"
 #include "vm/assignment.h"
 #include "vm/node_chain.h"
@@ -85,7 +86,7 @@ static void bind_next_argument(Var* p) {
     // rule below comes to in that case.
     Cell* top = vm.app->stack_top;
     if (p && top->down && !top->data && !top->slot && !top->temp_blocks &&
-        !(top->flags & (CF_BYREF | CF_LIST_ELEMENT | CF_MATRIX)) && !(top->var && (top->var->flags & VF_OBJECT)) &&
+        !(top->flags & (CF_BYREF | CF_LIST_ELEMENT | CF_MATRIX | CF_OBJECT_RESULT)) && !(top->var && (top->var->flags & VF_OBJECT)) &&
         plain_number_var(p) && count_above_mark() > 0) {
         p->number = top->number;
         pop_cell();
@@ -98,6 +99,11 @@ static void bind_next_argument(Var* p) {
     if (count_above_mark() == 0) return;   // missing argument: the reset parameter stays 0
     Cell a = *pop_cell();
     Var* s = a.var;
+    // An object a call handed over: the caller's temporary keeps owning it.
+    if (Var* head = (a.flags & CF_OBJECT_RESULT) ? object_at(a.number) : nullptr) {
+        object_refer(p, object_class_name(head), a.number);
+        return;
+    }
     if (s) {
         if (s->flags & VF_OBJECT) {
             bind_object(p, s);
