@@ -173,15 +173,7 @@ void bi_objcall(Node*) {
     // The arguments move down over the two leading cells.
     Cell* dst = mark->up;
     Cell* src = dst->up->up;
-    for (int i = 0; i < argc; ++i, dst = dst->up, src = src->up) {
-        dst->number = src->number;
-        dst->data = src->data;
-        dst->var = src->var;
-        dst->slot = src->slot;
-        dst->flags = src->flags;
-        dst->type_mark = src->type_mark;
-        dst->temp_blocks = src->temp_blocks;
-    }
+    for (int i = 0; i < argc; ++i, dst = dst->up, src = src->up) move_cell_value(dst, src);
     Cell* top = mark;
     for (int i = 0; i < argc; ++i) top = top->up;
     vm.app->stack_top = mark;

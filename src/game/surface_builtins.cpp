@@ -124,14 +124,12 @@ void bi_drawsurface(Node*) {
     render(game().target, q);
 }
 
-void bi_drawsurface2(Node*) {
-    ArgCells a(10);
-    const Surface* s = arg_surface(a[0]);
-    Surface* target = target_of(a[1]);
-    if (s == nullptr || target == nullptr) return;
-    RenderRequest q;
-    q.surface = s;
-    q.target = target;
+// The first ten arguments of drawsurface2 and drawsurfaceex: surface,
+// target, destination and source rectangles. False for a bad handle.
+static bool read_rectangles(ArgCells& a, RenderRequest& q) {
+    q.surface = arg_surface(a[0]);
+    q.target = target_of(a[1]);
+    if (q.surface == nullptr || q.target == nullptr) return false;
     q.x = arg_int(a[2]);
     q.y = arg_int(a[3]);
     q.w = arg_int(a[4]);
@@ -140,25 +138,19 @@ void bi_drawsurface2(Node*) {
     q.src_y = arg_int(a[7]);
     q.src_w = arg_int(a[8]);
     q.src_h = arg_int(a[9]);
-    render(game().target, q);
+    return true;
+}
+
+void bi_drawsurface2(Node*) {
+    ArgCells a(10);
+    RenderRequest q;
+    if (read_rectangles(a, q)) render(game().target, q);
 }
 
 void bi_drawsurfaceex(Node*) {
     ArgCells a(23);
-    const Surface* s = arg_surface(a[0]);
-    Surface* target = target_of(a[1]);
-    if (s == nullptr || target == nullptr) return;
     RenderRequest q;
-    q.surface = s;
-    q.target = target;
-    q.x = arg_int(a[2]);
-    q.y = arg_int(a[3]);
-    q.w = arg_int(a[4]);
-    q.h = arg_int(a[5]);
-    q.src_x = arg_int(a[6]);
-    q.src_y = arg_int(a[7]);
-    q.src_w = arg_int(a[8]);
-    q.src_h = arg_int(a[9]);
+    if (!read_rectangles(a, q)) return;
     q.angle = static_cast<float>(cell_number(&a[10]));
     q.alpha = arg_int(a[11]);
     q.tint = arg_int(a[12]);

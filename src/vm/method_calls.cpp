@@ -29,17 +29,7 @@ void keep_results(Cell* mark, int keep) {
 void remove_cell_under(Cell* under, int results) {
     drop_cell_blocks(under);
     Cell* dst = under;
-    for (int i = 0; i < results; ++i, dst = dst->up) {
-        Cell* src = dst->up;
-        dst->number = src->number;
-        dst->data = src->data;
-        dst->var = src->var;
-        dst->slot = src->slot;
-        dst->flags = src->flags;
-        dst->type_mark = src->type_mark;
-        dst->temp_blocks = src->temp_blocks;
-        src->temp_blocks = nullptr;
-    }
+    for (int i = 0; i < results; ++i, dst = dst->up) move_cell_value(dst, dst->up);
     vm.app->stack_top = dst->down;
 }
 

@@ -75,4 +75,18 @@ inline int cells_above(const Cell* mark) {
     return n > 0 ? n : 0;
 }
 
+// Moves a value from one cell to another (cells keep their links and
+// depth); the source gives up its temporaries.
+inline void move_cell_value(Cell* dst, Cell* src) {
+    dst->number = src->number;
+    dst->data = src->data;
+    dst->var = src->var;
+    dst->slot = src->slot;
+    dst->flags = src->flags;
+    dst->type_mark = src->type_mark;
+    dst->element = src->element;
+    dst->temp_blocks = src->temp_blocks;
+    src->temp_blocks = nullptr;
+}
+
 }  // namespace zal
