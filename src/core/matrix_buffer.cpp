@@ -12,7 +12,7 @@ namespace {
 
 // Nested matrices lie further into the block at every level; the bound
 // only limits the recursion a damaged block could cause.
-constexpr int kMaxDepth = 256;
+constexpr int kMaxDepth = kMatrixMaxDepth;
 
 double read_double(const uint8_t* p) {
     double d;

@@ -16,6 +16,10 @@ namespace zal {
 namespace arena { struct Heap; }
 
 constexpr size_t kMatrixItemBytes = 9;
+// Copies follow nested matrices this many levels below the top matrix (a
+// bound for damaged blocks); the conversions treat a matrix nested at this
+// level or deeper as empty.
+constexpr int kMatrixMaxDepth = 256;
 
 enum MatrixTag : uint8_t {
     MT_NUMBER = 1,

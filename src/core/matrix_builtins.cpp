@@ -13,17 +13,6 @@ namespace zal {
 
 namespace {
 
-void add_value(MatrixBuilder& b, const Cell& c) {
-    if (c.flags & CF_MATRIX) {
-        b.add_matrix(matrix_view(c.data));
-    } else if (c.data) {
-        const char* text = cell_text(&c);
-        b.add_text(text ? text : "");
-    } else {
-        b.add_number(c.number);
-    }
-}
-
 // Item numbers start .. start + count - 1, cut to the matrix.
 void item_range(const Cell& start_cell, const Cell& count_cell, size_t items, size_t* first, size_t* end) {
     double start = std::trunc(cell_number(&start_cell));
@@ -37,7 +26,7 @@ void item_range(const Cell& start_cell, const Cell& count_cell, size_t items, si
 
 void bi_makematrix(Node*) {
     MatrixBuilder b;
-    for (const Cell& c : pop_marked_args()) add_value(b, c);
+    for (const Cell& c : pop_marked_args()) matrix_add_value(b, c);
     push_matrix_result(b);
 }
 
@@ -64,7 +53,7 @@ void bi_madd(Node*) {
     MatrixView m = cell_matrix(a[0]);
     MatrixBuilder b;
     for (size_t i = 0; i < m.count(); ++i) b.add_item(matrix_item(m, i));
-    add_value(b, a[1]);
+    matrix_add_value(b, a[1]);
     push_matrix_result(b);
 }
 

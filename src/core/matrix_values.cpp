@@ -65,6 +65,17 @@ bool matrix_store_item(Var* v, Var* owner, void* slot, const void* data, double 
     return true;
 }
 
+void matrix_add_value(MatrixBuilder& b, const Cell& c) {
+    if (c.flags & CF_MATRIX) {
+        b.add_matrix(matrix_view(c.data));
+    } else if (c.data) {
+        const char* text = cell_text(&c);
+        b.add_text(text ? text : "");
+    } else {
+        b.add_number(c.number);
+    }
+}
+
 void push_matrix_result(const MatrixBuilder& matrix) {
     void* block = matrix.finish(vm.app->heap);
     if (block) add_temporary(vm.app, block);

@@ -19,6 +19,9 @@ long matrix_item_at(const Var* owner, const void* slot);
 // the item by a text item (the matrix is laid out again; v's data follows
 // when it pointed at the item). False when slot is no item of owner.
 bool matrix_store_item(Var* v, Var* owner, void* slot, const void* data, double number);
+// Adds a cell's value as the next item: a matrix cell a copy of its
+// matrix, a text (wide text converted) a copy of it, else the number.
+void matrix_add_value(MatrixBuilder& b, const Cell& c);
 // Pushes a new matrix block as a temporary of the current call level.
 void push_matrix_result(const MatrixBuilder& matrix);
 

@@ -1,5 +1,5 @@
-// The routines of the conversion built-ins between lists, arrays, texts
-// and structures, with list sorting, cutting and copying and fill.
+// The routines of the conversion built-ins between lists, arrays, texts,
+// structures and matrices, with list sorting, cutting and copying and fill.
 #pragma once
 
 namespace zal {
@@ -19,6 +19,10 @@ void bi_freecarray(Node*);
 void bi_structtolist(Node*);
 void bi_listtostruct(Node*);
 void bi_structdeftolist(Node*);
+// Matrices (convert_matrices.cpp)
+void bi_matrixtostring(Node*);
+void bi_stringtomatrix(Node*);
+void bi_matrixtoarray(Node*);
 // Sorting, cutting and copying lists (list_sort.cpp, list_copy.cpp)
 void bi_sort(Node*);
 void bi_split(Node*);

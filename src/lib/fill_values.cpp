@@ -1,14 +1,17 @@
-// fill: a run of values assigned to a structure, an array, a list or a
-// typed buffer in one call. Matrix targets are left to the matrix code.
+// fill: a run of values assigned to a structure, an array, a matrix, a
+// list or a typed buffer in one call.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "core/builtin_args.h"
 #include "core/list_ops.h"
+#include "core/matrix_values.h"
 #include "core/typed_slot.h"
+#include "core/var_names.h"
 #include "lib/array_slots.h"
 #include "lib/convert_handlers.h"
+#include "platform/arena.h"
 
 namespace zal {
 
@@ -36,6 +39,30 @@ long fill_array(Var* a, const ArgCells& args) {
         typed_store(a, slot, c.data, c.data ? 0 : c.number, c.data ? value_size(c.data) : 0);
     }
     return static_cast<long>(n);
+}
+
+// The values become the items of a new matrix that replaces the old one
+// (built first: a value may be the target itself). A list whose current
+// element is a matrix has that element replaced.
+long fill_matrix(Var* m, const ArgCells& args) {
+    MatrixBuilder b;
+    for (size_t i = 1; i < args.size(); ++i) matrix_add_value(b, args[i]);
+    void* block = b.finish(heap_for_var(m));
+    if (!block) return 0;
+    if (m->flags & VF_LIST) {
+        if (!m->current) {
+            arena::free(block);
+            return 0;
+        }
+        element_set_copy(m, m->current, block, 0, VF_MATRIX, nullptr);
+        arena::free(block);
+    } else {
+        void* old = m->data;
+        m->data = block;
+        if (old && (m->flags & VF_OWNS_DATA)) arena::free(old);
+        m->flags |= VF_MATRIX | VF_OWNS_DATA;
+    }
+    return static_cast<long>(args.size() - 1);
 }
 
 long fill_list(Var* list, const ArgCells& args) {
@@ -83,7 +110,7 @@ long fill_target(Var* target, const ArgCells& args) {
     if (!target) return 0;
     if ((target->flags & VF_STRUCTURE) && !target->elem_count) return fill_structure(target, args);
     if (target->elem_count) return target->data ? fill_array(target, args) : 0;
-    if (target->flags & VF_MATRIX) return 0;
+    if (target->flags & VF_MATRIX) return fill_matrix(target, args);
     if (target->flags & VF_LIST) {
         list_refresh(target);
         return fill_list(target, args);
