@@ -1,4 +1,4 @@
-// The text form of matrices (Part 5.8): "[" items separated by "," "]",
+// The text form of matrices: "[" items separated by "," "]",
 // a number in its text form, a text as "{" text "}", a nested matrix in
 // its own text form.
 #pragma once
