@@ -14,6 +14,8 @@
 #include "platform/arena.h"
 #include "platform/numtext.h"
 #include "platform/text.h"
+#include "registry/builtin_bind.h"
+#include "registry/registry.h"
 #include "vm/app_record.h"
 #include "vm/machine.h"
 #include "vm/operators.h"
@@ -141,6 +143,25 @@ protected:
         if (app->stack_top != before) out = read(*pop_cell());
         EXPECT_EQ(app->stack_top, before) << "the routine left the stack unbalanced";
         return out;
+    }
+
+    // Runs the routine bound to b with the filler's values as its arguments
+    // (as many as its registry entry takes, or all of them after a mark for
+    // a variable count) and checks that it leaves exactly its results.
+    void expect_balanced_call(const BuiltinBinding& b, const std::vector<Arg>& filler) {
+        SCOPED_TRACE(b.name);
+        int index = registry_lookup_name(b.name);
+        ASSERT_NE(index, kRegistryNotFound);
+        const RegistryEntry& e = registry_entry(index);
+        EXPECT_EQ(e.handler, b.handler) << "another routine is bound to this name";
+        Cell* before = app->stack_top;
+        if (e.stack_mark) set_save_mark();
+        size_t count = e.stack_mark ? filler.size() : e.arg_count;
+        ASSERT_LE(count, filler.size());
+        for (size_t i = 0; i < count; ++i) push(filler[i]);
+        b.handler(nullptr);
+        EXPECT_EQ(static_cast<int>(app->stack_top->depth - before->depth), e.results);
+        while (app->stack_top != before && app->stack_top->depth > before->depth) pop_cell();
     }
 };
 

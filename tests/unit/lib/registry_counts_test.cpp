@@ -29,21 +29,9 @@ TEST_F(RegistryCounts, StackStaysBalanced) {
         {var("S$"), str(""), num(-1), str("")},
     };
     for (const BuiltinBinding* b = lib_builtin_bindings(); b->name != nullptr; ++b) {
-        SCOPED_TRACE(b->name);
-        int index = registry_lookup_name(b->name);
-        ASSERT_NE(index, kRegistryNotFound);
-        const RegistryEntry& e = registry_entry(index);
-        EXPECT_EQ(e.handler, b->handler) << "another routine is bound to this name";
         for (const std::vector<Arg>& filler : fillers) {
             set_text("S$", "text");
-            Cell* before = app->stack_top;
-            if (e.stack_mark) set_save_mark();
-            size_t count = e.stack_mark ? filler.size() : e.arg_count;
-            ASSERT_LE(count, filler.size());
-            for (size_t i = 0; i < count; ++i) push(filler[i]);
-            b->handler(nullptr);
-            EXPECT_EQ(static_cast<int>(app->stack_top->depth - before->depth), e.results);
-            while (app->stack_top != before && app->stack_top->depth > before->depth) pop_cell();
+            expect_balanced_call(*b, filler);
         }
     }
 }
