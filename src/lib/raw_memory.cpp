@@ -179,30 +179,19 @@ void bi_setdouble(Node*) {
     write_at<double>("setdouble", args[0], cell_number(&args[1]));
 }
 
-void bi_getbyte(Node*) {
+// Reads one value of type T at the address argument (0 when refused).
+template <typename T>
+void push_value_at(const char* name) {
     ArgCells args(1);
-    uint8_t x = 0;
-    read_at("getbyte", args[0], x);
+    T x = 0;
+    read_at(name, args[0], x);
     push_number(x);
 }
-void bi_getshort(Node*) {
-    ArgCells args(1);
-    int16_t x = 0;
-    read_at("getshort", args[0], x);
-    push_number(x);
-}
-void bi_getint(Node*) {
-    ArgCells args(1);
-    int32_t x = 0;
-    read_at("getint", args[0], x);
-    push_number(x);
-}
-void bi_getdouble(Node*) {
-    ArgCells args(1);
-    double x = 0;
-    read_at("getdouble", args[0], x);
-    push_number(x);
-}
+
+void bi_getbyte(Node*) { push_value_at<uint8_t>("getbyte"); }
+void bi_getshort(Node*) { push_value_at<int16_t>("getshort"); }
+void bi_getint(Node*) { push_value_at<int32_t>("getint"); }
+void bi_getdouble(Node*) { push_value_at<double>("getdouble"); }
 
 // 1 when the byte at the address cannot be written, 0 when it can. Arena
 // memory counts as writable only inside a live block.
