@@ -2,7 +2,25 @@
 # Installs the Debian packages the build, the tests and the benchmarks need.
 # Safe to run again: packages already present are left alone.
 set -euo pipefail
-packages=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev lua5.4 python3 bc libsdl2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev zlib1g-dev libsdl2-image-dev xvfb)
+packages=(
+  g++
+  cmake
+  ninja-build
+  pkg-config
+  libgtest-dev
+  libbenchmark-dev
+  lua5.4
+  python3
+  bc
+  libsdl2-dev
+  libfreetype-dev
+  libfontconfig-dev
+  fonts-dejavu-core
+  libpng-dev
+  zlib1g-dev
+  libsdl2-image-dev
+  xvfb
+)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
