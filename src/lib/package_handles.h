@@ -1,5 +1,5 @@
-// Open package archives by handle: small non-zero numbers never given out
-// twice, so a closed, stale or made-up handle finds no package.
+// Open package archives by handle (see handle_table.h: a closed, stale or
+// made-up handle finds no package).
 #pragma once
 #include <cstdint>
 

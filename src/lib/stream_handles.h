@@ -1,6 +1,5 @@
-// The streams this process opened for ZAL programs, by handle: small
-// non-zero numbers that are never given out twice, so a closed, stale or
-// made-up handle finds no stream.
+// The streams this process opened for ZAL programs, by handle (see
+// handle_table.h: a closed, stale or made-up handle finds no stream).
 #pragma once
 #include <cstdint>
 #include <memory>
