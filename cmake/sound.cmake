@@ -8,7 +8,7 @@ if(SDL2_FOUND)
 endif()
 
 # The sound tests make Ogg data of their own with the Vorbis encoder.
-pkg_check_modules(ZAL_VORBISENC IMPORTED_TARGET vorbisenc)
+pkg_check_modules(ZAL_VORBISENC IMPORTED_TARGET vorbisenc vorbis ogg)
 function(zal_sound_test_libraries)
   if(TARGET test_sound AND ZAL_VORBISENC_FOUND)
     target_link_libraries(test_sound PRIVATE PkgConfig::ZAL_VORBISENC)
