@@ -21,12 +21,12 @@ const SoundEntry* SoundTable::entry(int sound) const {
     return sound >= 0 && sound < kSoundNumbers ? &entries_[sound] : nullptr;
 }
 
-SoundEntry* SoundTable::entry(int sound) {
+SoundEntry* SoundTable::mutable_entry(int sound) {
     return sound >= 0 && sound < kSoundNumbers ? &entries_[sound] : nullptr;
 }
 
 SoundEntry* SoundTable::played(int sound) {
-    SoundEntry* e = entry(sound);
+    SoundEntry* e = mutable_entry(sound);
     return e != nullptr && e->channel != -1 ? e : nullptr;
 }
 
@@ -58,7 +58,7 @@ int SoundTable::load(bool module, const uint8_t* data, size_t size) {
 }
 
 void SoundTable::play(int sound) {
-    SoundEntry* e = entry(sound);
+    SoundEntry* e = mutable_entry(sound);
     if (e == nullptr) return;
     const SoundKind kind = kind_of(sound);
     const int slot = slot_of(sound);
@@ -114,7 +114,7 @@ int SoundTable::setting(int sound, ChannelSetting what) {
 }
 
 void SoundTable::set_volume(int sound, int volume) {
-    SoundEntry* e = entry(sound);
+    SoundEntry* e = mutable_entry(sound);
     if (e == nullptr) return;
     e->volume = std::clamp(volume, 0, 255);
     if (e->channel != -1) kit().set(kind_of(sound), slot_of(sound), e->channel, ChannelSetting::volume, e->volume);

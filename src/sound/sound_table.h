@@ -50,7 +50,7 @@ public:
 
 private:
     SoundEntry* played(int sound);
-    SoundEntry* entry(int sound);
+    SoundEntry* mutable_entry(int sound);
 
     std::array<SoundEntry, kSoundNumbers> entries_{};
     int samples_ = 0;
