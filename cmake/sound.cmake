@@ -16,3 +16,9 @@ function(zal_sound_test_libraries)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zal_sound_test_libraries)
+
+# Mixing cost (not built by default): ninja -C build sound_bench
+add_executable(sound_bench EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/sound_mix_bench.cpp
+               ${CMAKE_SOURCE_DIR}/tests/unit/sound/sound_fixtures.cpp)
+target_include_directories(sound_bench PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(sound_bench PRIVATE ${ZAL_LINK})

@@ -78,8 +78,8 @@ Bytes make_mod(const ModuleSpec& spec) {
     for (int row = 0; row < 64; ++row)
         for (int channel = 0; channel < 4; ++channel) {
             uint8_t cell[4] = {0, 0, 0, 0};
-            if (row == spec.note_row && channel == 0) {
-                const int period = 428, sample = 1;
+            if (spec.busy || (row == spec.note_row && channel == 0)) {
+                const int period = spec.busy ? 214 + ((row * 4 + channel) * 37) % 600 : 428, sample = 1;
                 cell[0] = static_cast<uint8_t>((sample & 0xF0) | (period >> 8));
                 cell[1] = static_cast<uint8_t>(period & 0xFF);
                 cell[2] = static_cast<uint8_t>((sample & 0x0F) << 4);

@@ -20,6 +20,7 @@ struct ModuleSpec {
     std::vector<int8_t> sample = std::vector<int8_t>(256, 64);
     bool sample_loops = true;
     uint16_t declared_length_words = 0;   // 0: the real length
+    bool busy = false;                    // a note on every channel of every row instead
 };
 Bytes make_mod(const ModuleSpec& spec = {});
 
