@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sound/mixer.h"
+#include "sound/sound_suspend.h"
 
 namespace zal::sound {
 
@@ -102,9 +103,5 @@ private:
     uint32_t last_tick_ = 0;
     uint64_t pending_frames_ = 0;   // rate * elapsed ms not yet whole frames, in 1/1000 frames
 };
-
-// Pauses (true) or resumes (false) all sound, for display suspension and
-// focus changes. Safe before the sound system is started.
-void sound_suspend(bool on);
 
 }  // namespace zal::sound
