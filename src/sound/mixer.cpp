@@ -62,9 +62,9 @@ void Mixer::update_step(Voice& v) {
     v.step = (static_cast<uint64_t>(v.frequency) << 32) / static_cast<uint64_t>(rate_);
 }
 
-int Mixer::play_sample(std::shared_ptr<const SampleData> data, uint32_t owner) {
+int Mixer::play_sample(std::shared_ptr<const SampleData> data, uint32_t owner, bool on_player) {
     if (!data) return -1;
-    int channel = pick(0, sample_channels_);
+    int channel = on_player ? pick(sample_channels_, channel_count()) : pick(0, sample_channels_);
     if (channel < 0) return -1;
     Voice& v = voices_[channel];
     release(v);

@@ -31,8 +31,9 @@ public:
 
     // The channel number, or -1 when there is no channel. A free channel is
     // taken, else the one started longest ago. A module already on a player
-    // restarts there. Owner tags the channel for owner().
-    int play_sample(std::shared_ptr<const SampleData> data, uint32_t owner);
+    // restarts there. Owner tags the channel for owner(). Sample data loaded
+    // as music (Ogg Vorbis) plays on a module player.
+    int play_sample(std::shared_ptr<const SampleData> data, uint32_t owner, bool on_player = false);
     int play_module(std::shared_ptr<ModuleData> module, uint32_t owner);
 
     bool valid(int channel) const { return channel >= 0 && channel < channel_count(); }

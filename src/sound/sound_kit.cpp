@@ -130,8 +130,8 @@ bool SoundKit::load(SoundKind kind, int slot, const uint8_t* data, size_t size) 
     Loaded item;
     if (kind == SoundKind::sample)
         item.sample = decode_sample(data, size);
-    else
-        item.module = ModuleData::load(data, size);
+    else if (!(item.module = ModuleData::load(data, size)))
+        item.sample = decode_ogg(data, size);   // Ogg Vorbis music
     if (!item.sample && !item.module) return false;
     std::lock_guard guard(lock_);
     std::vector<Loaded>& b = bank(kind);
@@ -155,8 +155,8 @@ int SoundKit::play(SoundKind kind, int slot) {
     catch_up();
     const Loaded* item = loaded(kind, slot);
     if (item == nullptr) return -1;
-    return kind == SoundKind::sample ? mixer_.play_sample(item->sample, item->id)
-                                     : mixer_.play_module(item->module, item->id);
+    if (item->module) return mixer_.play_module(item->module, item->id);
+    return mixer_.play_sample(item->sample, item->id, kind == SoundKind::module);
 }
 
 bool SoundKit::owned(SoundKind kind, int slot, int channel) {

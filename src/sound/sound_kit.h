@@ -45,7 +45,8 @@ public:
     DeviceKind device() const;
 
     // Keeps the data in the bank of its kind at that slot; false when the data
-    // is not a sound of that kind.
+    // is not a sound of that kind. Samples are WAV or Ogg Vorbis data,
+    // modules are tracker modules or Ogg Vorbis music.
     bool load(SoundKind kind, int slot, const uint8_t* data, size_t size);
     // Stops what plays the slot's data, drops the data and moves the later
     // slots of that kind down by one.

@@ -57,6 +57,20 @@ TEST_F(SoundTableTest, NumberingFailuresAndRestart) {
     EXPECT_EQ(load_mod(), 1024);
 }
 
+TEST_F(SoundTableTest, OggLoadsAsSampleOrAsMusic) {
+    const test::Bytes ogg = test::make_ogg(kRate, kRate / 10, 441.0);
+    if (ogg.empty()) GTEST_SKIP() << "no Vorbis encoder";
+    EXPECT_EQ(table.load(false, ogg.data(), ogg.size()), 0);
+    const int music = table.load(true, ogg.data(), ogg.size());
+    ASSERT_EQ(music, 1024);
+    table.play(music);
+    EXPECT_EQ(table.entry(music)->channel, 2) << "on the module player";
+    EXPECT_EQ(table.setting(music, ChannelSetting::frequency), kRate);
+    EXPECT_NE(render_frames(100), std::vector<int16_t>(100, 0));
+    const test::Bytes wav = test::make_wav({1, 2}, 1, kRate);
+    EXPECT_EQ(table.load(true, wav.data(), wav.size()), -1) << "a WAV is no music";
+}
+
 TEST_F(SoundTableTest, SettingsBeforeAndAfterTheFirstPlay) {
     const int s = load_wav(std::vector<int16_t>(100, 10000));
     table.set_volume(s, 300);
