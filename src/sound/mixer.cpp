@@ -172,17 +172,17 @@ void Mixer::mix_sample(Voice& v, int32_t* acc, size_t frames) {
             v.position %= end;
         }
         const uint64_t index = v.position >> 32;
-        const int32_t fraction = static_cast<int32_t>((v.position >> 16) & 0xFFFF);
+        const int64_t fraction = static_cast<int64_t>((v.position >> 16) & 0xFFFF);
         const uint64_t next = index + 1 < n ? index + 1 : v.loop ? 0 : index;
         int32_t left, right;
         if (stereo) {
             const int32_t l0 = data[index * 2], l1 = data[next * 2];
             const int32_t r0 = data[index * 2 + 1], r1 = data[next * 2 + 1];
-            left = l0 + (((l1 - l0) * fraction) >> 16);
-            right = r0 + (((r1 - r0) * fraction) >> 16);
+            left = l0 + static_cast<int32_t>(((l1 - l0) * fraction) >> 16);
+            right = r0 + static_cast<int32_t>(((r1 - r0) * fraction) >> 16);
         } else {
             const int32_t a = data[index], b = data[next];
-            left = right = a + (((b - a) * fraction) >> 16);
+            left = right = a + static_cast<int32_t>(((b - a) * fraction) >> 16);
         }
         acc[i * 2] += scaled(left, gl);
         acc[i * 2 + 1] += scaled(right, gr);

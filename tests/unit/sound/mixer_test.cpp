@@ -86,6 +86,11 @@ TEST_F(MixerTest, FrequencyStepsThroughTheSample) {
         EXPECT_EQ(mix(m, 6).left, c.expected) << c.frequency;
         m.stop_all();
     }
+    // Interpolation across the whole 16-bit range.
+    int wide = m.play_sample(sample({-32768, 32767}), 1);
+    m.set_frequency(wide, kRate / 4);
+    EXPECT_EQ(mix(m, 5).left, (std::vector<int16_t>{-32768, -16385, -1, 16383, 32767}));
+    m.stop_all();
     // A sample recorded at half the output rate plays at its own rate.
     int ch = m.play_sample(sample(test::ramp(3, 1000), kRate / 2), 1);
     EXPECT_EQ(m.frequency(ch), kRate / 2);
