@@ -19,6 +19,8 @@ packages=(
   libpng-dev
   zlib1g-dev
   libsdl2-image-dev
+  libxmp-dev
+  libvorbis-dev
   xvfb
 )
 missing=()
