@@ -9,13 +9,10 @@ endif()
 
 # The sound tests make Ogg data of their own with the Vorbis encoder.
 pkg_check_modules(ZAL_VORBISENC IMPORTED_TARGET vorbisenc vorbis ogg)
-function(zal_sound_test_libraries)
-  if(TARGET test_sound AND ZAL_VORBISENC_FOUND)
-    target_link_libraries(test_sound PRIVATE PkgConfig::ZAL_VORBISENC)
-    target_compile_definitions(test_sound PRIVATE ZAL_HAVE_VORBISENC)
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zal_sound_test_libraries)
+if(TARGET test_sound AND ZAL_VORBISENC_FOUND)
+  target_link_libraries(test_sound PRIVATE PkgConfig::ZAL_VORBISENC)
+  target_compile_definitions(test_sound PRIVATE ZAL_HAVE_VORBISENC)
+endif()
 
 # Mixing cost (not built by default): ninja -C build sound_bench
 add_executable(sound_bench EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/sound_mix_bench.cpp
