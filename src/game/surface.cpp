@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/arena.h"
+#include "platform/gdi.h"
 
 namespace zal::game {
 
@@ -43,6 +44,7 @@ void surface_release(Surface* surface) {
     if (surface == nullptr) return;
     auto it = live_surfaces().find(surface->handle);
     if (it == live_surfaces().end() || it->second.get() != surface) return;
+    gdi::forget_pixels(surface->pixels);
     arena::free(surface->pixels);
     arena::free(arena::pointer_from(surface->handle));
     live_surfaces().erase(it);
