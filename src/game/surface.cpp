@@ -20,7 +20,12 @@ std::unordered_map<uint32_t, std::unique_ptr<Surface>>& live_surfaces() {
 }  // namespace
 
 Surface* surface_create(int width, int height) {
-    if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return nullptr;
+    if (width > kMaxSurfaceSide || height > kMaxSurfaceSide) return nullptr;
+    return surface_create_strip(width, height);
+}
+
+Surface* surface_create_strip(int width, int height) {
+    if (width < 1 || height < 1) return nullptr;
     if (static_cast<int64_t>(width) * height > kMaxSurfacePixels) return nullptr;
     void* token = arena::alloc(nullptr, kTokenBytes);
     if (token == nullptr) return nullptr;
