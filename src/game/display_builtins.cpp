@@ -8,6 +8,7 @@
 #include "game/game_args.h"
 #include "game/game_builtins.h"
 #include "game/game_context.h"
+#include "game/lifecycle.h"
 #include "game/primitives.h"
 #include "platform/arena.h"
 #include "platform/clock.h"
@@ -23,7 +24,8 @@ namespace {
 
 constexpr uint16_t kDefaultKeys[8] = {38, 40, 37, 39, 13, 32, 17, 16};
 
-// Releases the display and everything drawn through it.
+}  // namespace
+
 void shut_display() {
     GameContext& g = game();
     g.procedure = 0;
@@ -41,6 +43,8 @@ void shut_display() {
     set_shared_number("BITSPERPIXEL%", 16);
     set_shared_number("FREQUENCY%", 60);
 }
+
+namespace {
 
 // The built-in cell font, from Vgarom.fnt in the root folder.
 void load_builtin_font() {
@@ -179,7 +183,10 @@ void bi_avgfps(Node*) { push_number(mean(game().fps_samples)); }
 void bi_avgpps(Node*) { push_number(mean(game().step_samples)); }
 void bi_g_updatefps(Node*) { update_fps_overlay(); }
 void bi_g_drawfps(Node*) { draw_fps_overlay(); }
-void bi_g_suspend(Node*) { game().suspension = 2; }
+void bi_g_suspend(Node*) {
+    pause_game_sound();
+    game().suspension = 2;
+}
 
 void bi_g_resume(Node*) {
     GameContext& g = game();
@@ -187,6 +194,7 @@ void bi_g_resume(Node*) {
         ws::set_foreground_window(g.window);
         ws::move_window(g.window, 0, 0, g.width, g.height, false);
     }
+    resume_game_sound();
     g.suspension = 0;
 }
 

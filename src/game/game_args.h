@@ -16,6 +16,10 @@ inline uint16_t arg_colour(const Cell& c) { return static_cast<uint16_t>(to_uint
 inline std::string arg_text(const Cell& c) {
     return cell_is_wide(c) ? wide_to_narrow(cell_wide_text(c)) : cell_narrow_text(c);
 }
+// 8-bit texts are taken as wide text.
+inline std::u16string arg_wide_text(const Cell& c) {
+    return cell_is_wide(c) ? cell_wide_text(c) : narrow_to_wide(cell_narrow_text(c));
+}
 inline Surface* arg_surface(const Cell& c) { return surface_from_handle(arg_u32(c)); }
 
 }  // namespace zal::game

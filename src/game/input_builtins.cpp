@@ -1,7 +1,14 @@
 // Waiting for input and the loop's sub-step settings.
+#include <algorithm>
+#include <cstring>
+
+#include "core/owned_blocks.h"
+#include "core/var_copy.h"
+#include "core/var_names.h"
 #include "game/game_args.h"
 #include "game/game_builtins.h"
 #include "game/game_context.h"
+#include "platform/arena.h"
 #include "platform/clock.h"
 #include "platform/window_system.h"
 #include "ui/message_queue.h"
@@ -67,6 +74,27 @@ void bi_gameparticles(Node*) {
     ArgCells a(2);
     game().process_particles = cell_number(&a[0]) != 0;
     game().render_particles = cell_number(&a[1]) != 0;
+}
+
+// A structure's data becomes a new buffer holding the 16 key codes, owned by
+// the structure, its fields pointing into it. A structure declared larger
+// than the 32 bytes of the table gets a buffer of its own size (zeros past
+// the table), so no field points past the buffer.
+void bi_getkeylist(Node*) {
+    ArgCells a(1);
+    Var* v = arg_target(a[0]);
+    if (v == nullptr || !(v->flags & VF_STRUCTURE) || v->fields == nullptr) return;
+    const size_t size = std::max<size_t>(sizeof game().keys, v->elem_type > 0 ? static_cast<size_t>(v->elem_type) : 0);
+    void* buffer = arena::alloc(heap_for_var(v), size);
+    if (buffer == nullptr) return;
+    std::memset(buffer, 0, size);
+    std::memcpy(buffer, game().keys, sizeof game().keys);
+    // Blocks the old buffer pointed to go with it.
+    owned_free_all(v->owned);
+    if ((v->flags & VF_OWNS_DATA) && v->data != nullptr) arena::free(v->data);
+    v->data = buffer;
+    v->flags |= VF_OWNS_DATA;
+    repoint_field_records(v->fields, static_cast<char*>(buffer));
 }
 
 // Every sprite's frozen flag; there are no sprites yet.

@@ -13,11 +13,25 @@ namespace {
 std::vector<int> sample_table(int64_t first, int64_t count, int64_t dest, int64_t src_start, int64_t src_len,
                               bool mirrored, int source_size) {
     std::vector<int> table(static_cast<size_t>(count));
+    // offset(i) = ((2 (first + i) + 1) src_len) / (2 dest), stepped as a
+    // quotient and remainder: one 128-bit division for the whole run (both
+    // lengths may come close to 2^32), exact integer steps after it.
+    const __int128 denominator = static_cast<__int128>(2) * dest;
+    const __int128 start = static_cast<__int128>(2 * first + 1) * src_len;
+    int64_t offset = static_cast<int64_t>(start / denominator);
+    __int128 rest = start % denominator;
+    const __int128 step = static_cast<__int128>(2) * src_len;
+    const int64_t step_whole = static_cast<int64_t>(step / denominator);
+    const __int128 step_rest = step % denominator;
     for (int64_t i = 0; i < count; ++i) {
-        // 128 bits: both lengths may come close to 2^32.
-        int64_t offset = static_cast<int64_t>((static_cast<__int128>(2 * (first + i) + 1) * src_len) / (2 * dest));
         int64_t p = mirrored ? src_start + src_len - 1 - offset : src_start + offset;
         table[i] = p < 0 || p >= source_size ? -1 : static_cast<int>(p);
+        offset += step_whole;
+        rest += step_rest;
+        if (rest >= denominator) {
+            rest -= denominator;
+            ++offset;
+        }
     }
     return table;
 }

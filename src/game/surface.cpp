@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/arena.h"
+#include "platform/gdi.h"
 
 namespace zal::game {
 
@@ -19,7 +20,12 @@ std::unordered_map<uint32_t, std::unique_ptr<Surface>>& live_surfaces() {
 }  // namespace
 
 Surface* surface_create(int width, int height) {
-    if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return nullptr;
+    if (width > kMaxSurfaceSide || height > kMaxSurfaceSide) return nullptr;
+    return surface_create_strip(width, height);
+}
+
+Surface* surface_create_strip(int width, int height) {
+    if (width < 1 || height < 1) return nullptr;
     if (static_cast<int64_t>(width) * height > kMaxSurfacePixels) return nullptr;
     void* token = arena::alloc(nullptr, kTokenBytes);
     if (token == nullptr) return nullptr;
@@ -43,6 +49,7 @@ void surface_release(Surface* surface) {
     if (surface == nullptr) return;
     auto it = live_surfaces().find(surface->handle);
     if (it == live_surfaces().end() || it->second.get() != surface) return;
+    gdi::forget_pixels(surface->pixels);
     arena::free(surface->pixels);
     arena::free(arena::pointer_from(surface->handle));
     live_surfaces().erase(it);

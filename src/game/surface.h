@@ -27,6 +27,9 @@ struct Surface {
 // A new surface cleared to colour 0, or null when the size is not 1..8192
 // on each side (at most 16 Mpixels) or memory is short.
 Surface* surface_create(int width, int height);
+// The same without the limit on one side (only the pixel count is bounded):
+// for the engine's own wide strips, which programs never draw with.
+Surface* surface_create_strip(int width, int height);
 // Releases a live surface; null and released surfaces are ignored.
 void surface_release(Surface* surface);
 // The live surface of a handle, or null.

@@ -15,10 +15,6 @@ const CellFont& font_of(const Cell& c) {
     return f != nullptr && !f->glyphs.empty() ? *f : builtin_cell_font();
 }
 
-std::u16string arg_wide_text(const Cell& c) {
-    return cell_is_wide(c) ? cell_wide_text(c) : narrow_to_wide(cell_narrow_text(c));
-}
-
 }  // namespace
 
 void bi_g_loadvgafont(Node*) {

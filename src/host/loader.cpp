@@ -14,6 +14,7 @@
 #include "compiler/source_files.h"
 #include "compiler/zac_format.h"
 #include "core/scope.h"
+#include "game/lifecycle.h"
 #include "host/carrier_writer.h"
 #include "host/exit_status.h"
 #include "host/loader_internal.h"
@@ -297,9 +298,11 @@ App* load_program(const char* path_arg, const char* source, bool compile_only, i
     bool keep = built.entry_is_winmain && (has_result ? result_true : has_keep_alive_window(app));
     if (!keep) {
         app_free(app);
+        game::run_game_loop_if_open();
         return nullptr;
     }
     g_loaded_programs.push_back(app);
+    game::run_game_loop_if_open();
     return app;
 }
 

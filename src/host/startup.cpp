@@ -15,6 +15,7 @@
 #include "registry/registry.h"
 #include "host/settings.h"
 #include "host/shutdown.h"
+#include "game/lifecycle.h"
 #include "platform/arena.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
@@ -137,6 +138,7 @@ int process_entry(int argc, char** argv) {
     install_fault_guard();
     g_vm_hooks.shut_down = shut_down;
     install_message_queue();
+    game::install_game_hooks();
     if (argc >= 2 && std::strcmp(argv[1], "--list-builtins") == 0) {
         register_builtins();
         list_builtins(stdout);

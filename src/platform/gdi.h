@@ -35,6 +35,8 @@ struct LogicalFont {
     int weight = 400;
     bool italic = false;
     bool underline = false;
+    bool strike_out = false;
+    int quality = 0;           // 3: not antialiased, each pixel drawn fully or not at all
     std::string face = "MS Sans Serif";
 };
 
@@ -45,6 +47,12 @@ struct TextSize {
 // Device contexts.
 Handle get_dc(ws::Handle window);             // the client area; 0 for the whole screen
 bool release_dc(ws::Handle window, Handle dc);
+// A context drawing into a block of RGB565 pixels, rows of width pixels,
+// instead of the screen; 0 for a null block or a size below 1.
+Handle create_pixels_dc(uint16_t* pixels, int width, int height);
+bool is_pixels_dc(Handle dc);
+// Releases every context drawing into the block; call it before the block goes.
+void forget_pixels(const uint16_t* pixels);
 // The whole window with its caption and border.
 Handle get_window_dc(ws::Handle window);
 struct PaintInfo {

@@ -17,6 +17,13 @@ void fill_screen_rect(const Rect& screen_rect, uint16_t value) {
     note_screen_changed();
 }
 
+void fill_dc_rect(const Object& dc, const Rect& rect, uint16_t value) {
+    if (!dc.canvas) return fill_screen_rect(rect, value);
+    Rect r = ws::intersect(rect, Rect{0, 0, dc.canvas_width, dc.canvas_height});
+    Canvas c = canvas_of(dc);
+    for (int y = r.top; y < r.bottom; ++y) std::fill_n(&c.at(r.left, y), r.width(), value);
+}
+
 namespace {
 
 Rect to_screen(const Object& dc, const Rect& r) {
@@ -40,14 +47,14 @@ bool fill_rect(Handle dc, const Rect& rect, Handle brush) {
     Object* b = find_object(brush, Kind::Brush);
     if (!d || !b) return false;
     if (b->null_brush) return true;
-    fill_screen_rect(ws::intersect(to_screen(*d, rect), d->clip), rgb565_from_color(b->color));
+    fill_dc_rect(*d, ws::intersect(to_screen(*d, rect), d->clip), rgb565_from_color(b->color));
     return true;
 }
 
 bool fill_solid(Handle dc, const Rect& rect, uint32_t color) {
     Object* d = find_dc(dc);
     if (!d) return false;
-    fill_screen_rect(ws::intersect(to_screen(*d, rect), d->clip), rgb565_from_color(color));
+    fill_dc_rect(*d, ws::intersect(to_screen(*d, rect), d->clip), rgb565_from_color(color));
     return true;
 }
 
@@ -66,7 +73,7 @@ bool rectangle(Handle dc, int left, int top, int right, int bottom) {
     Object* d = find_dc(dc);
     if (!d) return false;
     if (Object* b = find_object(d->brush, Kind::Brush); b && !b->null_brush)
-        fill_screen_rect(ws::intersect(to_screen(*d, Rect{left + 1, top + 1, right - 1, bottom - 1}), d->clip),
+        fill_dc_rect(*d, ws::intersect(to_screen(*d, Rect{left + 1, top + 1, right - 1, bottom - 1}), d->clip),
                          rgb565_from_color(b->color));
     Handle saved_x = d->pos_x, saved_y = d->pos_y;
     move_to(dc, left, top);
@@ -120,46 +127,46 @@ uint32_t set_pixel(Handle dc, int x, int y, uint32_t color) {
 uint32_t get_pixel(Handle dc, int x, int y) {
     Object* d = find_dc(dc);
     if (!d || !d->clip.contains(x + d->origin_x, y + d->origin_y)) return 0xFFFFFFFF;
-    const Screen& s = device_screen();
     uint8_t r, g, b;
-    rgb888_from_565(s.pixels[static_cast<size_t>(y + d->origin_y) * s.width + x + d->origin_x], r, g, b);
+    rgb888_from_565(canvas_of(*d).at(x + d->origin_x, y + d->origin_y), r, g, b);
     return r | (g << 8) | (b << 16);
 }
 
 bool bit_blt(Handle dst, int x, int y, int width, int height, Handle src, int sx, int sy, uint32_t rop) {
     Object* d = find_dc(dst);
     if (!d || width <= 0 || height <= 0) return false;
-    Screen& s = device_screen();
+    Canvas s = canvas_of(*d);
     Rect target = ws::intersect(to_screen(*d, Rect{x, y, x + width, y + height}), d->clip);
     if (rop == BLACKNESS || rop == WHITENESS) {
-        fill_screen_rect(target, rop == BLACKNESS ? 0 : 0xFFFF);
+        fill_dc_rect(*d, target, rop == BLACKNESS ? 0 : 0xFFFF);
         return true;
     }
     if (rop == PATCOPY) {
         Object* b = find_object(d->brush, Kind::Brush);
-        if (b && !b->null_brush) fill_screen_rect(target, rgb565_from_color(b->color));
+        if (b && !b->null_brush) fill_dc_rect(*d, target, rgb565_from_color(b->color));
         return true;
     }
     if (rop == DSTINVERT) {
         for (int ty = target.top; ty < target.bottom; ++ty)
-            for (int tx = target.left; tx < target.right; ++tx) s.pixels[static_cast<size_t>(ty) * s.width + tx] ^= 0xFFFF;
+            for (int tx = target.left; tx < target.right; ++tx) s.at(tx, ty) ^= 0xFFFF;
         note_screen_changed();
         return true;
     }
     Object* from = find_dc(src);
     if (!from || rop != SRCCOPY) return false;
+    Canvas f = canvas_of(*from);
     // Copied through a buffer, so that overlapping areas come out right.
     int ox = from->origin_x + sx - (d->origin_x + x), oy = from->origin_y + sy - (d->origin_y + y);
     std::vector<uint16_t> copy(static_cast<size_t>(std::max(target.width(), 0)) * std::max(target.height(), 0));
     for (int ty = target.top; ty < target.bottom; ++ty)
         for (int tx = target.left; tx < target.right; ++tx) {
             int fx = tx + ox, fy = ty + oy;
-            uint16_t v = (fx >= 0 && fy >= 0 && fx < s.width && fy < s.height) ? s.pixels[static_cast<size_t>(fy) * s.width + fx] : 0;
+            uint16_t v = (fx >= 0 && fy >= 0 && fx < f.width && fy < f.height) ? f.at(fx, fy) : 0;
             copy[static_cast<size_t>(ty - target.top) * target.width() + (tx - target.left)] = v;
         }
     for (int ty = target.top; ty < target.bottom; ++ty)
         std::copy_n(&copy[static_cast<size_t>(ty - target.top) * target.width()], target.width(),
-                    &s.pixels[static_cast<size_t>(ty) * s.width + target.left]);
+                    &s.at(target.left, ty));
     note_screen_changed();
     return true;
 }

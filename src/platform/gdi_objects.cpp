@@ -59,6 +59,28 @@ Handle get_dc(ws::Handle window) {
     return make_dc(window, ws::client_screen_rect(window), clip);
 }
 
+Handle create_pixels_dc(uint16_t* pixels, int width, int height) {
+    if (!pixels || width < 1 || height < 1) return 0;
+    Handle dc = make_dc(0, Rect{0, 0, width, height}, Rect{0, 0, width, height});
+    Object& o = table().objects[dc];
+    o.canvas = pixels;
+    o.canvas_width = width;
+    o.canvas_height = height;
+    return dc;
+}
+
+bool is_pixels_dc(Handle dc) {
+    Object* o = find_dc(dc);
+    return o && o->canvas;
+}
+
+void forget_pixels(const uint16_t* pixels) {
+    if (!pixels) return;
+    std::erase_if(table().objects, [&](const auto& entry) {
+        return entry.second.kind == Kind::DeviceContext && entry.second.canvas == pixels;
+    });
+}
+
 Handle get_window_dc(ws::Handle window) {
     if (!ws::is_window(window)) return 0;
     Rect outer = ws::window_rect(window);

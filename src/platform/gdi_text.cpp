@@ -22,9 +22,11 @@ void draw_line(Object& dc, int x, int y, std::u16string_view text) {
     FaceMetrics m = face_metrics(face);
     int width = text_width(face, text);
     if (dc.bk_mode == OPAQUE)
-        fill_screen_rect(ws::intersect(Rect{x + dc.origin_x, y + dc.origin_y, x + dc.origin_x + width, y + dc.origin_y + m.height}, dc.clip),
+        fill_dc_rect(dc, ws::intersect(Rect{x + dc.origin_x, y + dc.origin_y, x + dc.origin_x + width, y + dc.origin_y + m.height}, dc.clip),
                          rgb565_from_color(dc.bk_color));
-    Screen& s = device_screen();
+    Canvas s = canvas_of(dc);
+    const LogicalFont* lf = font_of(dc.font_handle);
+    const bool crisp = lf && lf->quality == 3;
     int pen_x = x + dc.origin_x, base = y + dc.origin_y + m.ascent;
     for (char16_t ch : text) {
         const Glyph* g = face_glyph(face, ch);
@@ -32,18 +34,19 @@ void draw_line(Object& dc, int x, int y, std::u16string_view text) {
         for (int gy = 0; gy < g->rows; ++gy)
             for (int gx = 0; gx < g->width; ++gx) {
                 int alpha = g->coverage[static_cast<size_t>(gy) * g->width + gx];
+                if (crisp) alpha = alpha >= 128 ? 255 : 0;
                 int px = pen_x + g->left + gx, py = base - g->top + gy;
                 if (alpha == 0 || !dc.clip.contains(px, py)) continue;
-                uint16_t& p = s.pixels[static_cast<size_t>(py) * s.width + px];
+                uint16_t& p = s.at(px, py);
                 p = blend(p, dc.text_color, alpha);
             }
         pen_x += g->advance;
     }
-    const LogicalFont* lf = font_of(dc.font_handle);
-    if (lf && lf->underline) {
-        uint16_t value = rgb565_from_color(dc.text_color);
+    uint16_t value = rgb565_from_color(dc.text_color);
+    if (lf && lf->underline)
         for (int ux = x + dc.origin_x; ux < pen_x; ++ux) put_pixel(dc, ux, base + 1, value);
-    }
+    if (lf && lf->strike_out)
+        for (int ux = x + dc.origin_x; ux < pen_x; ++ux) put_pixel(dc, ux, base - m.ascent / 3, value);
     note_screen_changed();
 }
 
