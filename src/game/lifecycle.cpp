@@ -3,6 +3,7 @@
 #include "game/frame_loop.h"
 #include "game/game_context.h"
 #include "platform/window_system.h"
+#include "sound/sound_suspend.h"
 #include "ui/window_procedures.h"
 #include "ui/window_record.h"
 #include "vm/app_record.h"
@@ -21,9 +22,8 @@ void watch_game_window(ws::Handle window, uint32_t message, uintptr_t wparam, in
 
 }  // namespace
 
-// The sound system's pause of all sound joins here (sound::sound_suspend).
-void pause_game_sound() {}
-void resume_game_sound() {}
+void pause_game_sound() { sound::sound_suspend(true); }
+void resume_game_sound() { sound::sound_suspend(false); }
 
 void game_window_activated(bool active) {
     GameContext& g = game();
