@@ -64,15 +64,13 @@ void wrap_around(Sprite& s) {
 }
 
 // The border rule; the sprite may be deleted by the messages.
-void border_rule(uint32_t h, int sx, int sy) {
-    Sprite* s = sprite_from_handle(h);
+void border_rule(Sprite* s, int sx, int sy) {
     WorldState& w = world();
-    if (s == nullptr || w.last_result == 0 || !(s->options & kKeepInside)) return;
+    if (w.last_result == 0 || !(s->options & kKeepInside)) return;
+    const uint32_t h = s->handle;
     const Rect& b = w.border;
     bool hit = false;
     for (int axis = 1; axis <= 2; ++axis) {
-        s = sprite_from_handle(h);
-        if (s == nullptr) return;
         const Rect& cb = s->collision_box;
         bool out = axis == 1 ? (cb.left < b.left || cb.right > b.right) : (cb.top < b.top || cb.bottom > b.bottom);
         if (!out) continue;
@@ -81,8 +79,6 @@ void border_rule(uint32_t h, int sx, int sy) {
         if (axis == 1) edge = cb.left < b.left ? Rect{b.left - 1, b.top, b.left, b.bottom} : Rect{b.right, b.top, b.right + 1, b.bottom};
         else edge = cb.top < b.top ? Rect{b.left, b.top - 1, b.right, b.top} : Rect{b.left, b.bottom, b.right, b.bottom + 1};
         report_border(h, edge);
-        s = sprite_from_handle(h);
-        if (s == nullptr) return;
         double& v = axis == 1 ? s->vx : s->vy;
         if ((s->options_high & kBounceMode) || s->elasticity != 0) {
             if (std::fabs(v) >= w.gravity_accumulator) elastic_response(*s, nullptr, axis);
@@ -99,10 +95,10 @@ void border_rule(uint32_t h, int sx, int sy) {
     if (Sprite* t = sprite_from_handle(h); t != nullptr && (t->options & kBorderMessage)) call_sprite(h, kCollision, 0, 0);
 }
 
-void update_one(uint32_t h, uint32_t now, bool gravity_tick, bool motion_tick, double delta) {
+void update_one(Sprite* s, uint32_t now, bool gravity_tick, bool motion_tick, double delta) {
     WorldState& w = world();
-    Sprite* s = sprite_from_handle(h);
-    if (s == nullptr || s->pending_delete || (s->options & kInactive) || s->frozen) return;
+    const uint32_t h = s->handle;
+    if (s->destroyed || s->pending_delete || (s->options & kInactive) || s->frozen) return;
     if (s->lifetime != 0 && now - s->lifetime_start >= static_cast<uint32_t>(s->lifetime)) {
         sprite_delete_later(h);
         sprite_destroy(h);
@@ -183,7 +179,7 @@ void update_one(uint32_t h, uint32_t now, bool gravity_tick, bool motion_tick, d
                 handle_collisions(h, sx, sy);
                 if ((s = sprite_from_handle(h)) == nullptr || s->pending_delete) return;
             }
-            border_rule(h, sx, sy);
+            border_rule(s, sx, sy);
             if ((s = sprite_from_handle(h)) == nullptr) return;
         }
     }
@@ -199,11 +195,14 @@ void update_sprites(uint32_t now, bool gravity_tick, bool motion_tick, double de
     WalkGuard guard;
     drain_pending();
     for (Sprite* s = w.head; s != nullptr;) {
-        uint32_t h = s->handle;
-        if (!s->destroyed && !s->pending_delete) update_one(h, now, gravity_tick, motion_tick, delta);
+        const uint32_t h = s->handle;
+        const uint64_t calls = w.calls_into_zal;
+        if (!s->destroyed && !s->pending_delete) update_one(s, now, gravity_tick, motion_tick, delta);
         if (!w.pending.empty()) drain_pending();
-        Sprite* record = sprite_record(h);   // kept (marked) by the guard even when destroyed
-        s = record != nullptr ? record->next : nullptr;
+        // After a call into ZAL code the record is found again by handle: it
+        // outlives a destruction inside the walk (marked, freed by the guard).
+        if (w.calls_into_zal != calls) s = sprite_record(h);
+        s = s != nullptr ? s->next : nullptr;
     }
 }
 

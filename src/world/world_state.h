@@ -24,7 +24,8 @@ struct WorldState {
     uint32_t last_gravity = 0, last_motion = 0;
     int last_result = 1;                    // result of the last collision or border call chain
     uint32_t stylus_holder = 0;
-    int sprites_with_parent = 0;           // spares destruction a walk for children
+    int sprites_with_parent = 0;
+    uint64_t calls_into_zal = 0;           // counts engine calls into ZAL code           // spares destruction a walk for children
     CollisionGrid grid;
 };
 
