@@ -33,11 +33,14 @@ int main() {
         }
     SDL_SetColorKey(strip, SDL_TRUE, 0xF81F);
     std::vector<Body> bodies(count);
-    unsigned long seed = 1;
+    unsigned seed = 1;
+    auto pick = [&](unsigned n) {
+        seed = (seed * 1103 + 12345) % 65536;
+        return static_cast<double>(seed % n);
+    };
     for (Body& b : bodies) {
-        seed = (seed * 1103515245 + 12345) % 2147483648UL;
-        b = {static_cast<double>(seed % 608), static_cast<double>((seed / 1000) % 448),
-             static_cast<double>(seed % 7) - 3 + 0.5, static_cast<double>((seed / 7) % 7) - 3 + 0.5, 0, 0};
+        double x = pick(608), y = pick(448), vx = pick(7) - 3 + 0.5, vy = pick(7) - 3 + 0.5;
+        b = {x, y, vx, vy, 0, 0};
     }
     const Uint32 start = SDL_GetTicks();
     int frames = 0;

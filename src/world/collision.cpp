@@ -288,9 +288,11 @@ void report_and_resolve(uint32_t h, const Rect* test, int rx, int ry, Axis axis)
         s = sprite_from_handle(h);
         if (s == nullptr || s->pending_delete) return;
     }
-    uint32_t resolved = 0xFFFFFFFF;
-    for (int guard = 0; guard < 64 && !found.empty() && found.front().partner != resolved; ++guard) {
-        resolved = found.front().partner;
+    // Each partner is resolved once a step: among three or more overlapping
+    // sprites the first contact could otherwise alternate without end.
+    std::vector<uint32_t> resolved;
+    while (!found.empty() && std::find(resolved.begin(), resolved.end(), found.front().partner) == resolved.end()) {
+        resolved.push_back(found.front().partner);
         resolve(h, found.front(), rx, ry, axis, false);
         s = sprite_from_handle(h);
         if (s == nullptr || s->pending_delete) return;

@@ -17,10 +17,14 @@ function love.load()
   image = love.graphics.newImage(data)
   for f = 0, 3 do quads[f] = love.graphics.newQuad(f * 32, 0, 32, 32, 128, 32) end
   local seed = 1
+  local function pick(n)
+    seed = (seed * 1103 + 12345) % 65536
+    return seed % n
+  end
   for i = 1, count do
-    seed = (seed * 1103515245 + 12345) % 2147483648
-    bodies[i] = {x = seed % 608, y = math.floor(seed / 1000) % 448, vx = seed % 7 - 3 + 0.5, vy = math.floor(seed / 7) % 7 - 3 + 0.5,
-                 frame = 0, anim = 0}
+    local x, y = pick(608), pick(448)
+    local vx, vy = pick(7) - 3 + 0.5, pick(7) - 3 + 0.5
+    bodies[i] = {x = x, y = y, vx = vx, vy = vy, frame = 0, anim = 0}
   end
 end
 
