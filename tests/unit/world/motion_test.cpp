@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "game/game_context.h"
@@ -141,6 +142,30 @@ TEST_F(World, GridLeavesOutRectanglesOutsideIt) {
     }
     EXPECT_GE(inside.grid[0], 0);
     EXPECT_EQ(outside.grid[0], -1);
+}
+
+}  // namespace
+}  // namespace zal::world
+
+namespace zal::world {
+namespace {
+
+// Creating and destroying many sprites reuses the token blocks: a second
+// round adds almost nothing past the addresses of the first (the arena
+// keeps some freed blocks back for a while) and nothing stays live.
+TEST_F(World, HandlesAreReusedAfterDestruction) {
+    constexpr int kCount = 100000;
+    std::vector<uint32_t> first;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<uint32_t> handles;
+        for (int i = 0; i < kCount; ++i) handles.push_back(sprite_create()->handle);
+        clear_all_sprites();
+        EXPECT_EQ(live_sprite_count(), 0);
+        EXPECT_EQ(sprite_from_handle(handles.front()), nullptr);
+        std::sort(handles.begin(), handles.end());
+        if (round == 0) first = handles;
+        else EXPECT_LT(static_cast<int64_t>(handles.back()) - first.back(), (first.back() - first.front()) / 20);
+    }
 }
 
 }  // namespace
