@@ -59,8 +59,24 @@ struct Report {
     int tx = 0, ty = 0, sx = 0, sy = 0;
 };
 
+// The two variables are looked up once per processing step (reports can be
+// many); outside a step each query looks them up again.
+Var* contact_variable(const char* name) {
+    static uint64_t stamp = 0;
+    static Var* t_var = nullptr;
+    static Var* s_var = nullptr;
+    const uint64_t now = world().step_stamp;
+    if (now == 0) return find_variable(name);
+    if (stamp != now) {
+        t_var = find_variable("T_COLLIDE%");
+        s_var = find_variable("S_COLLIDE%");
+        stamp = now;
+    }
+    return name[0] == 'T' ? t_var : s_var;
+}
+
 uint8_t* collide_buffer(const char* name) {
-    Var* v = find_variable(name);
+    Var* v = contact_variable(name);
     if (v == nullptr || v->data == nullptr) return nullptr;
     long size = arena::block_size(v->data);
     return size >= 16 ? static_cast<uint8_t*>(v->data) : nullptr;

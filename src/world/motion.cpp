@@ -193,6 +193,9 @@ void update_one(Sprite* s, uint32_t now, bool gravity_tick, bool motion_tick, do
 void update_sprites(uint32_t now, bool gravity_tick, bool motion_tick, double delta) {
     WorldState& w = world();
     WalkGuard guard;
+    static uint64_t steps = 0;
+    const uint64_t outer_stamp = w.step_stamp;
+    w.step_stamp = ++steps;
     drain_pending();
     for (Sprite* s = w.head; s != nullptr;) {
         const uint32_t h = s->handle;
@@ -204,6 +207,7 @@ void update_sprites(uint32_t now, bool gravity_tick, bool motion_tick, double de
         if (w.calls_into_zal != calls) s = sprite_record(h);
         s = s != nullptr ? s->next : nullptr;
     }
+    w.step_stamp = outer_stamp;
 }
 
 void world_process(uint32_t clock) {

@@ -25,7 +25,8 @@ struct WorldState {
     int last_result = 1;                    // result of the last collision or border call chain
     uint32_t stylus_holder = 0;
     int sprites_with_parent = 0;
-    uint64_t calls_into_zal = 0;           // counts engine calls into ZAL code           // spares destruction a walk for children
+    uint64_t calls_into_zal = 0;           // counts engine calls into ZAL code
+    uint64_t step_stamp = 0;               // non-zero while a processing step walks the sprites           // spares destruction a walk for children
     CollisionGrid grid;
 };
 
