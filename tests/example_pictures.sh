@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every examples/NAME.zal that has a NAME.script headless and checks
 # that each picture its snapshot steps write equals the one of that name
-# in docs/ (the README shows them). With --update the pictures in docs/
+# in docs/ (the README shows them), and that an example with NAME.out
+# prints exactly that. With --update the pictures in docs/
 # are replaced instead.
 set -u
 zal="$(realpath "$1")"
@@ -15,7 +16,12 @@ for script in "$root"/examples/*.script; do
     rm -rf "${work:?}"/*
     cp "$root/examples/$name.zal" "$work/"
     cp "$root/fonts/Vgarom.fnt" "$work/"
-    (cd "$work" && ZAL_ROOT="$work/" ZAL_HEADLESS=1 ZAL_SCRIPT="$script" "$zal" "$name.zal" > /dev/null 2>&1)
+    (cd "$work" && ZAL_ROOT="$work/" ZAL_HEADLESS=1 ZAL_SCRIPT="$script" "$zal" "$name.zal" > "$work/output.txt" 2>&1)
+    # An example with NAME.out must also print exactly that.
+    if [ -f "$root/examples/$name.out" ] && [ "$update" != "--update" ] && ! cmp -s "$work/output.txt" "$root/examples/$name.out"; then
+        echo "FAIL: $name: output differs from examples/$name.out"
+        fail=1
+    fi
     for shot in $(awk '$1 == "snapshot" { print $2 }' "$script"); do
         if [ "$update" == "--update" ]; then
             cp "$work/$shot" "$root/docs/$shot"

@@ -7,6 +7,7 @@
 #include "game/display.h"
 #include "game/game_context.h"
 #include "game/primitives.h"
+#include "game/world_hooks.h"
 #include "platform/clock.h"
 #include "platform/window_system.h"
 #include "ui/event_list.h"
@@ -68,8 +69,12 @@ void draw_fps_overlay() {
 
 void render_pass() {
     GameContext& g = game();
+    if (world_hooks().prepare_render) world_hooks().prepare_render();
     begin_scene();
-    if (g.clear_and_render) clear(g.target, g.clear_colour);
+    if (g.clear_and_render) {
+        clear(g.target, g.clear_colour);
+        if (world_hooks().draw) world_hooks().draw();
+    }
     if (g.paint_callback && g.procedure != 0) call_game_procedure(kPaint);
     if (g.show_fps) {
         if (tick_ms() - g.last_overlay > 999) {
@@ -93,6 +98,7 @@ void processing_step() {
         set_shared_number("DELTA%", delta);
     }
     uint32_t clock = tick_ms();
+    if (world_hooks().process) world_hooks().process(clock);
     if (g.timer_period == -1 || static_cast<int64_t>(clock - g.last_timer) >= g.timer_period) {
         if (g.timer_period != -1) g.last_timer = clock;
         if (g.procedure != 0) call_game_procedure(kGameTimer);

@@ -8,6 +8,7 @@
 #include "game/game_args.h"
 #include "game/game_builtins.h"
 #include "game/game_context.h"
+#include "game/world_hooks.h"
 #include "platform/arena.h"
 #include "platform/clock.h"
 #include "platform/window_system.h"
@@ -97,7 +98,10 @@ void bi_getkeylist(Node*) {
     repoint_field_records(v->fields, static_cast<char*>(buffer));
 }
 
-// Every sprite's frozen flag; there are no sprites yet.
-void bi_pause(Node*) { ArgCells a(1); }
+// Every sprite's frozen flag.
+void bi_pause(Node*) {
+    ArgCells a(1);
+    if (world_hooks().pause) world_hooks().pause(cell_number(&a[0]) != 0);
+}
 
 }  // namespace zal::game

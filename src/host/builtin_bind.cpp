@@ -33,6 +33,7 @@ constexpr BindingList kBindingLists[] = {
     matrix_builtin_bindings,
     game_builtin_bindings,
     sound_builtin_bindings,
+    world_builtin_bindings,
 };
 
 std::unordered_map<uint32_t, Handler> build_binding_map() {

@@ -30,5 +30,6 @@ const BuiltinBinding* object_builtin_bindings();
 const BuiltinBinding* matrix_builtin_bindings();
 const BuiltinBinding* game_builtin_bindings();
 const BuiltinBinding* sound_builtin_bindings();
+const BuiltinBinding* world_builtin_bindings();
 
 }  // namespace zal

@@ -1,0 +1,5 @@
+-- No sound for the benchmark.
+function love.conf(t)
+  t.modules.audio = false
+  t.modules.sound = false
+end

@@ -1,0 +1,20 @@
+// The game world (sprites, motion, collisions) plugs its work into the
+// display's frame loop and lifecycle through these hooks; each is null
+// until the world installs it.
+#pragma once
+#include <cstdint>
+
+namespace zal::game {
+
+struct WorldHooks {
+    void (*prepare_render)() = nullptr;          // rebuild flags, before the scene begins
+    void (*draw)() = nullptr;                    // the engine's objects, after the clear
+    void (*process)(uint32_t clock) = nullptr;   // the sprite walk of a processing step
+    void (*reset)() = nullptr;                   // g_init
+    void (*shut)() = nullptr;                    // g_shut
+    void (*pause)(bool frozen) = nullptr;
+};
+
+WorldHooks& world_hooks();
+
+}  // namespace zal::game

@@ -1,0 +1,45 @@
+// The uniform collision grid, centred on world (0, 0). Each cell holds
+// entries for sprites and static rectangles; a freed entry stays in its
+// cell and is reused.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "game/rect.h"
+
+namespace zal::world {
+
+struct Sprite;
+
+struct GridEntry {
+    Sprite* sprite = nullptr;       // null for a static rectangle
+    uint32_t id_hash = 0;           // static entries
+    game::Rect rect;                // static entries
+    bool free = true;
+};
+
+struct CellRange {
+    int first_col = -1, first_row = -1, last_col = -1, last_row = -1;
+    bool valid() const { return first_col >= 0; }
+};
+
+struct CollisionGrid {
+    int cell = 32, columns = 128, rows = 128;
+    std::vector<std::vector<GridEntry>> cells;
+
+    void reset(int cell_size, int cols, int row_count);
+    // The cells a rectangle covers, or an invalid range when any part
+    // leaves the grid.
+    CellRange range(const game::Rect& r) const;
+    std::vector<GridEntry>& at(int col, int row) { return cells[static_cast<size_t>(row) * columns + col]; }
+    void add(int col, int row, const GridEntry& e);
+};
+
+// Grid membership of a sprite: entered when visible, colliding (option
+// 0x1000000), with an id or a collide list, and inside the grid.
+void grid_update_sprite(Sprite& s);
+void grid_remove_sprite(Sprite& s);
+// Re-enters every qualifying sprite (after a new grid).
+void grid_enter_all();
+
+}  // namespace zal::world
