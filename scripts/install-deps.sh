@@ -20,6 +20,8 @@ packages=(
   zlib1g-dev
   libsdl2-image-dev
   xvfb
+  libunicorn-dev
+  libcapstone-dev
 )
 missing=()
 for p in "${packages[@]}"; do
