@@ -120,6 +120,7 @@ private:
     uint32_t cursor_ = 0;
     bool too_small_ = false;
     const Token* tok_ = nullptr;
+    const Token* inst_ = nullptr;   // mnemonic of the instruction being built
 
     std::vector<LabelRecord> labels_;
     std::vector<PendingBranch> branches_;

@@ -36,14 +36,14 @@ void Assembler::transfer(bool store, int reg, const Operand& mem) {
     uint32_t fields = (reg_field(mem.reg) << 16) | (reg_field(reg) << 12);
     if (size_flag_ == kSizeHalf) {
         if (magnitude > 255) {
-            error("Offset out of range", tok_);
+            error("Offset out of range", inst_);
             magnitude = 0;
         }
         emit(kHalfTransfer[store][negative] | fields | ((magnitude & 0xF0) << 4) | (magnitude & 0x0F));
         return;
     }
     if (magnitude > 4095) {
-        error("Offset out of range", tok_);
+        error("Offset out of range", inst_);
         magnitude = 0;
     }
     const uint32_t(&table)[2][2] = size_flag_ == kSizeByte ? kByteTransfer : kWordTransfer;
@@ -169,12 +169,12 @@ void Assembler::immediate_op(Op op, int d, uint32_t value) {
 
 void Assembler::arithmetic(Op op, Operand d, Operand s) {
     if (op == Op::Swp && s.kind == Operand::Imm) {
-        error("Invalid register", tok_);
+        error("Invalid register", inst_);
         return;
     }
     if (d.kind == Operand::Imm) {
         if (op != Op::Cmp) {
-            error("Indexing is missing", tok_);
+            error("Indexing is missing", inst_);
             return;
         }
         load_immediate(kScratch9, d.value);
@@ -194,7 +194,7 @@ void Assembler::arithmetic(Op op, Operand d, Operand s) {
         return;
     }
     if (d.kind != Operand::Mem) {
-        error("Invalid indexing type", tok_);
+        error("Invalid indexing type", inst_);
         return;
     }
     int saved_size = size_flag_;
@@ -231,7 +231,7 @@ void Assembler::negate(Operand d) {
         emit(kMvnReg | kScratch10 << 12 | kScratch10);
         transfer(true, kScratch10, d);
     } else {
-        error("Invalid value", tok_);
+        error("Invalid value", inst_);
     }
 }
 
@@ -248,7 +248,7 @@ void Assembler::push(Operand s) {
 void Assembler::pop(Operand d) {
     if (d.kind == Operand::Reg) {
         if (d.reg == kSp) {
-            error("Invalid register", tok_);
+            error("Invalid register", inst_);
             return;
         }
         emit_listed(kPopOne | (1u << d.reg), "ldmia;sp!, {" + d.text + "}");
@@ -260,7 +260,7 @@ void Assembler::pop(Operand d) {
         transfer(true, kScratch10, d);
         size_flag_ = saved_size;
     } else {
-        error("Indexing is missing", tok_);
+        error("Indexing is missing", inst_);
     }
 }
 
@@ -388,6 +388,7 @@ bool Assembler::build(const std::string& mn, const Token* t) {
 
 void Assembler::instruction(const Token* t) {
     std::string mn = lower(t->view());
+    inst_ = t;
     size_flag_ = kSizeWord32;
     if (tok_) {
         std::string word = upper(tok_->view());
@@ -405,7 +406,16 @@ void Assembler::instruction(const Token* t) {
     }
     line_ = t->line;
     if (env_.debugger) line_hook(t);
-    if (!build(mn, t)) {
+    int errors_before = diag_.errors;
+    bool known = build(mn, t);
+    // After a bad operand the rest of the instruction's operands are not
+    // taken for mnemonics.
+    if (known && diag_.errors > errors_before)
+        while (next_is(",") || next_is("]")) {
+            take();
+            if (tok_ && tok_->text[0] != ':' && tok_->text[0] != '!') take();
+        }
+    if (!known) {
         error("Unknown operand error", t);
         // The operands of the unknown instruction are not taken for mnemonics.
         while (tok_ && (tok_->view() == "," || (tok_->prev && tok_->prev->view() == ",") || tok_->prev == t) &&
