@@ -185,7 +185,7 @@ void Assembler::function_header(const Token* t) {
             take();
         } else if (!next_is(")")) {
             error("Syntax error", tok_ ? tok_ : n);
-            break;
+            while (tok_ && !next_is(")")) take();
         }
     }
     if (next_is(")")) take();
