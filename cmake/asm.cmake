@@ -6,3 +6,7 @@ pkg_check_modules(ZAL_CAPSTONE IMPORTED_TARGET capstone)
 if(ZAL_CAPSTONE_FOUND)
   set(ZAL_TEST_LIBS_asm PkgConfig::ZAL_CAPSTONE)
 endif()
+# Assembler and emulator speed (not built by default): ninja -C build asm_bench
+add_executable(asm_bench EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/asm_bench.cpp)
+target_include_directories(asm_bench PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(asm_bench PRIVATE ${ZAL_LINK})
