@@ -6,6 +6,8 @@
 
 #include "asm/arm_machine.h"
 #include "asm/code_blocks.h"
+#include "asm/machine_frames.h"
+#include "asm/register_file.h"
 #include "asm_fixture.h"
 #include "platform/arena.h"
 
@@ -23,7 +25,7 @@ struct Program {
 };
 
 // Assembles into a real code block; V$ names `variable`.
-void build(Program& p, const std::string& source, uint32_t variable, size_t size = 4096) {
+void build(Program& p, const std::string& source, uint32_t variable, size_t size = 4096, bool debugger = false) {
     Diagnostics diag;
     diag.publish_error_text = nullptr;
     CompileLoad load;
@@ -39,6 +41,10 @@ void build(Program& p, const std::string& source, uint32_t variable, size_t size
         return name == "V$";
     };
     env.service_address = [](Service s) { return kServiceTrapBase + 4 * static_cast<uint32_t>(s); };
+    env.debugger = debugger;
+    env.line_base = 100;
+    env.file_text = "prog.zal";
+    env.register_file = arena::address_of(register_file());
     CodeBlock* block = p.block;
     env.keep_text = [block](const std::string& text) { return keep_text(block, text); };
     env.scratch_word = [block] { return scratch_word(block); };
@@ -114,6 +120,34 @@ TEST(AsmMachine, AFreedBlockIsNotRunFromStaleTranslations) {
         EXPECT_EQ(*word, value);
     }
     arena::free(word);
+}
+
+std::vector<std::string> g_events;
+TrapOutcome record_debugger(uint32_t address, uint32_t regs[4], MachineFault*) {
+    uint32_t service = (address - kServiceTrapBase) / 4;
+    if (service == static_cast<uint32_t>(Service::LineHook)) {
+        RegisterFile* f = register_file();
+        g_events.push_back("line " + std::to_string(regs[1]) + " r1=" + std::to_string(f->registers[1]) +
+                           " locals=" + std::to_string(f->count));
+    } else if (service == static_cast<uint32_t>(Service::PushFrame)) {
+        g_events.push_back("push");
+    } else if (service == static_cast<uint32_t>(Service::PopFrame)) {
+        g_events.push_back("pop");
+    }
+    return TrapOutcome::Continue;
+}
+
+// With the debugger link on, frames are pushed and popped and the line
+// hook sees each instruction's line (the calling line plus its own) and the
+// registers and locals as they are.
+TEST(AsmMachine, DebuggerInstrumentation) {
+    Program p;
+    build(p, "!F\nmov r0, r1\nret\n:MAIN\nvar x\nmov r1, 7\njsr F", 0, 16 * 1024, true);
+    ASSERT_EQ(p.errors, 0);
+    g_events.clear();
+    EXPECT_FALSE(run_code(p.block->start, record_debugger).faulted);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"push", "line 106 r1=0 locals=1", "line 107 r1=7 locals=1", "push",
+                                                  "line 102 r1=7 locals=0", "line 103 r1=7 locals=0", "pop", "pop"}));
 }
 
 // Random sources: the assembler must report or assemble each; what
