@@ -53,7 +53,6 @@ void Assembler::emit(uint32_t word) {
         std::memcpy(block_ + cursor_, &word, 4);
     } else {
         error("Buffer size too small!", nullptr);
-        too_small_ = true;
     }
     cursor_ += 4;
 }

@@ -64,7 +64,7 @@ void Assembler::divide_or_shift(Service service, Operand d, Operand s) {
     size_flag_ = saved_size;
 }
 
-void Assembler::branch(const std::string& mn, int condition, bool link, const Token* t) {
+void Assembler::branch(int condition, bool link, const Token* t) {
     const Token* target = take();
     if (!target) {
         error("Syntax error", t);
@@ -88,7 +88,6 @@ void Assembler::branch(const std::string& mn, int condition, bool link, const To
     }
     static const char* const shown_jumps[] = {"b", "beq", "bne", "bge", "bgt", "ble", "blt"};
     static const char* const shown_calls[] = {"bl", "bleq", "blne", "blge", "blgt", "blle", "bllt"};
-    (void)mn;
     if (link) emit_listed(kLinkPc, "mov;lr, pc");
     list(std::string(link ? shown_calls[condition] : shown_jumps[condition]) + ";" + name);
     if (branches_.size() >= size_t(kMaxBranches)) {
@@ -138,7 +137,7 @@ void Assembler::zal_call(const Token* t) {
     restore(true);
 }
 
-void Assembler::debug_log(const Token* t) {
+void Assembler::debug_log() {
     if (tok_ && tok_->text[0] == '"') {
         const Token* literal = take();
         std::string text(literal->view().substr(1, literal->length - 2));
@@ -152,7 +151,6 @@ void Assembler::debug_log(const Token* t) {
     }
     Operand s;
     if (!parse_operand(s, 1)) return;
-    (void)t;
     list("debug;" + s.text);
     save(true);
     if (!s.is_reg(kR0)) move(Operand::make_reg(kR0), s);

@@ -77,7 +77,7 @@ private:
     const Token* take() { const Token* t = tok_; if (tok_) tok_ = tok_->next; return t; }
     bool next_is(std::string_view text) const { return tok_ && tok_->view() == text; }
     bool parse_operand(Operand& op, int position);
-    bool parse_word(const Token* t, Operand& op, bool inside_brackets, int position);
+    bool parse_word(const Token* t, Operand& op);
     bool parse_two(Operand& d, Operand& s);
     const LocalRecord* find_local(const std::string& lower_name) const;
     const LabelRecord* find_label(const std::string& name) const;
@@ -100,9 +100,9 @@ private:
     void call(uint32_t address);
     void call_service(Service s) { call(env_.service_address(s)); }
     void load_arguments(std::vector<Operand> args);
-    void branch(const std::string& mn, int condition, bool link, const Token* t);
+    void branch(int condition, bool link, const Token* t);
     void zal_call(const Token* t);
-    void debug_log(const Token* t);
+    void debug_log();
     void divide_or_shift(Service s, Operand d, Operand s2);
     void ret(const Token* t);
     void frame_push();
@@ -118,7 +118,6 @@ private:
     const AsmEnvironment& env_;
     bool listing_;
     uint32_t cursor_ = 0;
-    bool too_small_ = false;
     const Token* tok_ = nullptr;
     const Token* inst_ = nullptr;   // mnemonic of the instruction being built
 
@@ -138,7 +137,6 @@ private:
     bool main_seen_ = false;
     uint32_t entry_ = 0;
     int size_flag_ = kSizeWord32;
-    int line_ = 0;
     uint32_t code_bytes_ = 0;
 };
 

@@ -24,9 +24,7 @@ std::string named_value(uint32_t value, const std::string& name) { return hex_te
 }  // namespace
 
 // A single word: register, local, variable, label, number or string.
-bool Assembler::parse_word(const Token* t, Operand& op, bool inside_brackets, int position) {
-    (void)inside_brackets;
-    (void)position;
+bool Assembler::parse_word(const Token* t, Operand& op) {
     std::string_view text = t->view();
     std::string low = lower(text);
     int reg = register_of(low);
@@ -82,14 +80,14 @@ bool Assembler::parse_operand(Operand& op, int position) {
         error("Syntax error", nullptr);
         return false;
     }
-    if (t->view() != "[") return parse_word(t, op, false, position);
+    if (t->view() != "[") return parse_word(t, op);
     const Token* inner_token = take();
     if (!inner_token) {
         error("Missing closing ]", t);
         return false;
     }
     Operand inner;
-    if (!parse_word(inner_token, inner, true, position)) return false;
+    if (!parse_word(inner_token, inner)) return false;
     int32_t offset = 0;
     bool has_offset = false;
     if (next_is("+") || next_is("-")) {

@@ -296,11 +296,11 @@ bool Assembler::build(const std::string& mn, const Token* t) {
         }
     for (int i = 0; i < 7; ++i) {
         if (mn == jumps[i]) {
-            branch(mn, i, false, t);
+            branch(i, false, t);
             return true;
         }
         if (mn == calls[i]) {
-            branch(mn, i, true, t);
+            branch(i, true, t);
             return true;
         }
     }
@@ -361,7 +361,7 @@ bool Assembler::build(const std::string& mn, const Token* t) {
         return true;
     }
     if (mn == "debug") {
-        debug_log(t);
+        debug_log();
         return true;
     }
     if (mn == "setpixel") {
@@ -404,7 +404,6 @@ void Assembler::instruction(const Token* t) {
         block_started_ = true;
         if (block_is_entry_ && env_.debugger) frame_push();
     }
-    line_ = t->line;
     if (env_.debugger) line_hook(t);
     int errors_before = diag_.errors;
     bool known = build(mn, t);
