@@ -32,7 +32,19 @@ struct Engine {
     uint64_t budget = 0;
 };
 
-std::vector<std::unique_ptr<Engine>> g_engines;
+// The engines live to the end of the process; they are closed then.
+struct Engines {
+    std::vector<std::unique_ptr<Engine>> list;
+    ~Engines() {
+        for (auto& e : list) {
+            if (e->uc) uc_close(e->uc);
+            if (e->stack && e->stack != MAP_FAILED) munmap(e->stack, kStackBytes);
+            if (e->traps && e->traps != MAP_FAILED) munmap(e->traps, kTrapBytes);
+        }
+    }
+};
+Engines g_engine_list;
+std::vector<std::unique_ptr<Engine>>& g_engines = g_engine_list.list;
 int g_depth = 0;
 uint64_t g_budget = 0;
 
@@ -42,21 +54,29 @@ uint64_t committed_arena_bytes() {
 }
 
 // Maps arena segments committed since the last look and re-applies the
-// code pages' protections when blocks came or went.
-void sync_memory(Engine& e) {
+// code pages' protections when blocks came or went. At the start of a call
+// the arena is mapped afresh, so the regions that protection changes split
+// off do not pile up; inside a service (the code is running) only the
+// protections change.
+void sync_memory(Engine& e, bool at_entry) {
     auto base = reinterpret_cast<uintptr_t>(arena::region_start());
     if (base == 0) return;
     uint64_t committed = committed_arena_bytes();
-    bool grew = committed > e.mapped_bytes;
-    if (grew) {
+    uint64_t generation = code_block_generation();
+    bool changed = generation != e.generation;
+    if (changed && at_entry && e.mapped_bytes > 0) {
+        uc_mem_unmap(e.uc, base, e.mapped_bytes);
+        e.mapped_bytes = 0;
+    }
+    if (committed > e.mapped_bytes) {
         uc_mem_map_ptr(e.uc, base + e.mapped_bytes, committed - e.mapped_bytes, UC_PROT_READ | UC_PROT_WRITE,
                        reinterpret_cast<void*>(base + e.mapped_bytes));
         e.mapped_bytes = committed;
+        changed = true;
     }
-    uint64_t generation = code_block_generation();
-    if (generation == e.generation && !grew) return;
+    if (!changed) return;
     e.generation = generation;
-    uc_mem_protect(e.uc, base, e.mapped_bytes, UC_PROT_READ | UC_PROT_WRITE);
+    if (!at_entry) uc_mem_protect(e.uc, base, e.mapped_bytes, UC_PROT_READ | UC_PROT_WRITE);
     for (const CodeBlock* b : executable_blocks())
         if (b->start + uint64_t(b->page_bytes) <= base + e.mapped_bytes)
             uc_mem_protect(e.uc, b->start, b->page_bytes, UC_PROT_READ | UC_PROT_EXEC);
@@ -81,7 +101,7 @@ void on_trap(uc_engine* uc, uint64_t address, uint32_t, void* user) {
         e.result->stopped = true;
         uc_emu_stop(uc);
     } else {
-        sync_memory(e);
+        sync_memory(e, false);
     }
 }
 
@@ -151,7 +171,7 @@ MachineResult run_code(uint32_t entry, TrapHandler handler) {
     e->handler = handler;
     e->result = &result;
     e->budget = instruction_budget();
-    sync_memory(*e);
+    sync_memory(*e, true);
     uint32_t zero = 0;
     for (int r = UC_ARM_REG_R0; r <= UC_ARM_REG_R12; ++r) uc_reg_write(e->uc, r, &zero);
     uint32_t sp = kStackTop, lr = kReturnTrap;
