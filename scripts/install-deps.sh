@@ -22,6 +22,8 @@ packages=(
   libxmp-dev
   libvorbis-dev
   xvfb
+  libunicorn-dev
+  libcapstone-dev
 )
 missing=()
 for p in "${packages[@]}"; do

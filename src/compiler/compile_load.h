@@ -61,6 +61,13 @@ struct CompileLoad {
     std::function<void(const char*, long, long)> progress;
     std::unordered_set<std::string> file_names;   // interned token file names
     std::vector<uint32_t> expanding;               // hashes of the defines being expanded
+    // Assembler mode: labels and function headers are single tokens, the
+    // load-driver directives stay in the token list, #DEASM sets asm_listing,
+    // and an include of source text without a file is looked up in
+    // asm_include_folder.
+    bool assembler_mode = false;
+    bool asm_listing = false;
+    std::string asm_include_folder;
 
     // Stable copy of a file name for tokens.
     const char* intern_file(const std::string& name) { return file_names.insert(name).first->c_str(); }

@@ -80,6 +80,16 @@ bool SourceParser::run_conditional(const std::string& word) {
 
 bool SourceParser::run_directive(const std::string& word, const RawToken& t) {
     DirectiveSwitches& sw = load_.switches;
+    if (load_.assembler_mode) {
+        if (word == "#DEASM") {
+            load_.asm_listing = true;
+            return true;
+        }
+        // These words go to the token list in assembler mode.
+        if (word == "#IMPORT" || word == "#CODE" || word == "#GLOBALS" || word == "#LOCALS" || word == "#LIBRARY" ||
+            word == "#DECLARE" || word == "#DECLAREAPI" || word == "#C_DECLARE" || word == "#C_DECLAREAPI")
+            return false;
+    }
     if (word == "#DEFINE") {
         define_directive();
     } else if (word == "#UNDEF") {
@@ -187,7 +197,10 @@ void SourceParser::define_directive() {
 
 std::string SourceParser::find_include(const std::string& name) const {
     std::vector<std::string> candidates;
-    candidates.push_back(file_ ? folder_part(file_) + name : name);
+    if (!file_ && load_.assembler_mode)
+        candidates.push_back(load_.asm_include_folder + name);
+    else
+        candidates.push_back(file_ ? folder_part(file_) + name : name);
     const std::string root = root_folder();
     candidates.push_back(root + name);
     candidates.push_back(root + "Lib\\" + name);
@@ -212,6 +225,11 @@ void SourceParser::include_directive(const RawToken& at) {
     for (const IncludedFile& f : load_.included)
         if (f.name == key && (f.ns == load_.ns || f.ns == 0)) return;
     const char* included_file = load_.intern_file(found);
+    if (load_.assembler_mode) {
+        SourceParser nested(load_, included_file, text, indent_ + 2, -1, -1, mode_, false);
+        nested.run();
+        return;
+    }
     add_token(*load_.heap, load_.tokens, "#CODE", included_file, 1, 1);
     add_token(*load_.heap, load_.tokens, "\"" + found + "\"", included_file, 1, 1);
     SourceParser nested(load_, included_file, text, indent_ + 2, -1, -1, mode_, false);

@@ -13,6 +13,7 @@ bool is_word_char(char c) { return is_letter(c) || is_digit(c) || c == '_' || c 
 bool is_number_char(char c) {
     return is_digit(c) || c == '.' || c == 'x' || c == 'X' || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
+bool is_label_char(char c) { return is_letter(c) || is_digit(c) || c == '_'; }
 bool is_code_char(char c) { return is_digit(c) || c == 'x' || c == 'X' || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 }  // namespace
 
@@ -97,6 +98,10 @@ RawToken SourceParser::scan(int flags) {
         punct(1);
         return t;
     case ':':
+        if (load_.assembler_mode && is_label_char(n)) {
+            scan_label(t);
+            return t;
+        }
         punct(n == ':' ? 2 : 1);
         return t;
     case '+': case '-': case '*': case '/':
@@ -112,6 +117,15 @@ RawToken SourceParser::scan(int flags) {
         punct((n == '<' || n == '=' || n == '>') ? 2 : 1);
         return t;
     case '!':
+        if (load_.assembler_mode && is_label_char(n)) {
+            scan_label(t);
+            return t;
+        }
+        if (load_.assembler_mode) {
+            punct(1);
+            scan_error("Syntax error", t);
+            return t;
+        }
         if (n == '=') {
             t.kind = RawKind::Punct;
             t.text = "<>";
@@ -125,12 +139,14 @@ RawToken SourceParser::scan(int flags) {
         while (end < text_.size() && (text_[end] == '^' || text_[end] == '|' || text_[end] == '&' || text_[end] == '='))
             ++end;
         punct(end - pos_);
+        if (load_.assembler_mode) scan_error("Syntax error", t);
         return t;
     }
     case '@': {
         size_t end = pos_;
         while (end < text_.size() && text_[end] == '@') ++end;
         punct(end - pos_);
+        if (load_.assembler_mode) scan_error("Syntax error", t);
         return t;
     }
     case '&':
@@ -176,6 +192,14 @@ void SourceParser::scan_number(RawToken& t) {
         ++pos_;
     }
     t.kind = RawKind::Number;
+    t.text.assign(text_.substr(start, pos_ - start));
+}
+
+// Assembler mode: ':' or '!' with the name that follows it.
+void SourceParser::scan_label(RawToken& t) {
+    size_t start = pos_++;
+    while (pos_ < text_.size() && is_label_char(text_[pos_])) ++pos_;
+    t.kind = RawKind::Punct;
     t.text.assign(text_.substr(start, pos_ - start));
 }
 

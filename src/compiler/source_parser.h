@@ -39,6 +39,7 @@ private:
     void position_of(size_t start, RawToken& t) const;
     void scan_number(RawToken& t);
     void scan_word(RawToken& t);
+    void scan_label(RawToken& t);
     void scan_string(RawToken& t, int flags);
     void scan_quote(RawToken& t, int flags);
     void scan_braces(RawToken& t, int flags);

@@ -34,6 +34,7 @@ constexpr BindingList kBindingLists[] = {
     game_builtin_bindings,
     sound_builtin_bindings,
     world_builtin_bindings,
+    asm_builtin_bindings,
 };
 
 std::unordered_map<uint32_t, Handler> build_binding_map() {

@@ -31,5 +31,6 @@ const BuiltinBinding* matrix_builtin_bindings();
 const BuiltinBinding* game_builtin_bindings();
 const BuiltinBinding* sound_builtin_bindings();
 const BuiltinBinding* world_builtin_bindings();
+const BuiltinBinding* asm_builtin_bindings();
 
 }  // namespace zal
