@@ -21,7 +21,8 @@ namespace zal::world {
     X(middle) X(angle) X(incangle) X(incanglerad) X(torad) X(todeg) X(cos256) X(sin256) X(cos360) X(sin360)            \
     X(setcollisiongrid) X(setgridcells) X(delgridcells) X(cleargridcells) X(collide) X(collides) X(rectcollide)        \
     X(rectcollides) X(spriteat) X(spriteatrect) X(spritesat) X(spritesatrect) X(sprites) X(rendersprites)              \
-    X(drawsprite) X(setspriteautooffsetx) X(setspriteautooffsety) X(setspriteisoheight) X(setspritelayer) X(spriteinview)
+    X(drawsprite) X(setspriteautooffsetx) X(setspriteautooffsety) X(setspriteisoheight) X(setspritelayer)              \
+    X(spriteinview) X(g_cachetext)
 
 #define ZAL_DECLARE_WORLD_BUILTIN(name) void bi_##name(Node* node);
 ZAL_WORLD_BUILTINS(ZAL_DECLARE_WORLD_BUILTIN)
