@@ -20,3 +20,8 @@ zal_com_server(testobject)
 # Program tests find the test server through a registry store of the build.
 cmake_language(DEFER CALL set_property TEST programs APPEND PROPERTY ENVIRONMENT
   "ZAL_REGISTRY=${CMAKE_BINARY_DIR}/test-registry")
+
+# The database objects, over SQLite.
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+zal_com_server(database)
+target_link_libraries(zalcom_database PRIVATE PkgConfig::SQLITE3)

@@ -20,6 +20,7 @@ packages=(
   zlib1g-dev
   libsdl2-image-dev
   xvfb
+  libsqlite3-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -184,8 +184,7 @@ void bi_setproperty(Node*) {
 
 void bi_invoke(Node*) {
     ArgCells args(release_marked_count());
-    clear_status();
-    if (args.size() < 2) return (void)push_number(0);
+    if (args.size() < 2) return clear_status(), (void)push_number(0);
     AutomationObject* o = object_arg(args[0]);
     if (!o) return (void)push_number(0);
     MemberEntry* m = find_member(*o, lower_name(args[1]), INVOKE_FUNC);
@@ -201,7 +200,7 @@ void bi_invoke(Node*) {
     set_status(hr, o);
     if (failed(hr)) return (void)push_number(0);
     for (size_t p = 0; p < m->params.size() && p < count; ++p)
-        if (m->params[p] == (VT_BYREF | VT_VARIANT) && !given[p].type_mark)
+        if (m->params[p] == (VT_BYREF | VT_VARIANT) && !given[p].type_mark && !ca.outputs.empty())
             store_variant(arg_target(given[p]), ca.outputs[p]);
     push_variant(m->result, true);
 }

@@ -8,8 +8,7 @@ HRESULT call_member(AutomationObject& o, MemberEntry& m, const Cell* cells, size
     clear_call_state(o, m);
     HRESULT hr = convert_args(m, cells, count, ca);
     if (failed(hr)) return o.last_error = hr;
-    std::vector<VARIANT> reversed(ca.args.rbegin(), ca.args.rend());
-    DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<uint32_t>(reversed.size()), 0};
+    DISPPARAMS params{ca.args.empty() ? nullptr : ca.args.data(), nullptr, static_cast<uint32_t>(ca.args.size()), 0};
     DISPID put_id = DISPID_PROPERTYPUT;
     if (m.kind == INVOKE_PROPERTYPUT || m.kind == INVOKE_PROPERTYPUTREF) {
         params.named_arg_ids = &put_id;

@@ -114,11 +114,8 @@ HRESULT convert_args(const MemberEntry& m, const Cell* cells, size_t count, Call
     size_t n = m.params.size();
     if (n > 256) return E_INVALIDARG;
     ca.args.assign(n, VARIANT{});
-    ca.outputs.assign(n, VARIANT{});
-    ca.texts.reserve(n);
-    ca.temp_bools.assign(n * 2, 0);
     for (size_t p = 0; p < n; ++p) {
-        VARIANT& v = ca.args[p];
+        VARIANT& v = ca.arg(p);
         const Cell* c = p < count ? &cells[p] : nullptr;
         VARTYPE vt = c && c->type_mark ? c->type_mark : m.params[p];
         if (!c || vt == VT_NULL) {
@@ -138,9 +135,11 @@ HRESULT convert_args(const MemberEntry& m, const Cell* cells, size_t count, Call
             VARTYPE base = vt & VT_TYPEMASK;
             v.vt = vt;
             if (base == VT_VARIANT) {
+                if (ca.outputs.empty()) ca.outputs.assign(n, VARIANT{});
                 v.pvarVal = &ca.outputs[p];
             } else if (base == VT_BSTR) {
                 // The callee may replace the text: it gets a copy of its own.
+                if (ca.texts.empty()) ca.texts.reserve(n);
                 CellText text(*c);
                 ca.texts.push_back(bstr_from(text.units()));
                 v.pbstrVal = &ca.texts.back();

@@ -8,12 +8,13 @@
 
 namespace zal::com {
 
-// The VARIANTs of one call in declared order, with what they own.
+// The VARIANTs of one call, last parameter first as Invoke takes them,
+// with what they own.
 struct CallArgs {
     std::vector<VARIANT> args;
-    std::vector<VARIANT> outputs;   // targets of by-reference VARIANT parameters
+    std::vector<VARIANT> outputs;   // targets of by-reference VARIANT parameters, by parameter
     std::vector<BSTR> texts;        // by-reference texts made for the call
-    std::vector<uint8_t> temp_bools;
+    VARIANT& arg(size_t p) { return args[args.size() - 1 - p]; }
     ~CallArgs();
 };
 
