@@ -9,6 +9,7 @@
 #include "com/com_support.h"
 #include "com/member_call.h"
 #include "com/typelib_pending.h"
+#include "com/typelib_reader.h"
 #include "core/builtin_args.h"
 #include "core/scope.h"
 #include "core/var_names.h"
@@ -313,6 +314,15 @@ void bi_registerdll(Node*) {
     push_number(call_registration_entry(path) == S_OK ? 1 : 0);
 }
 
+void bi_comloadtypelib(Node*) {
+    ArgCells args(1);
+    CellText text(args[0]);
+    ITypeLib* lib = nullptr;
+    HRESULT hr = load_type_library(resolve_path(narrow_to_utf8(text.narrow())), &lib);
+    if (succeeded(hr)) set_pending_type_library(lib);
+    push_number(succeeded(hr) ? 1 : 0);
+}
+
 void bi_commethods(Node* n) { list_members(n, INVOKE_FUNC); }
 void bi_comproperties(Node* n) { list_members(n, INVOKE_PROPERTYGET); }
 
@@ -370,6 +380,7 @@ const BuiltinBinding* com_builtin_bindings() {
         {"SafeArray", bi_safearray},
         {"SafeArrayDestroy", bi_safearraydestroy},
         {"RegisterDLL", bi_registerdll},
+        {"COMLoadTypeLib", bi_comloadtypelib},
         {"COMMethods", bi_commethods},
         {"COMProperties", bi_comproperties},
         {"COMInfo", bi_cominfo},

@@ -19,13 +19,19 @@ using namespace zal::com;
 
 namespace {
 
+// The build folder (other tests of this program move the root folder).
+std::string runtime_folder() {
+    std::string exe = zal::executable_path();
+    return exe.substr(0, exe.rfind('/') + 1);
+}
+
 class Activation : public ::testing::Test {
 protected:
     void SetUp() override {
         folder_ = std::filesystem::temp_directory_path() / ("zal-com-test-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder_);
         ::setenv("ZAL_REGISTRY", folder_.c_str(), 1);
-        server_ = zal::root_folder() + "com/testobject.so";
+        server_ = runtime_folder() + "com/testobject.so";
         ASSERT_EQ(call_registration_entry(server_), S_OK);
     }
     void TearDown() override {
@@ -175,8 +181,8 @@ TEST_F(Activation, LibrariesThatCannotServe) {
         std::string path;
         HRESULT expected;
     } cases[] = {
-        {"{5A414C00-0001-4000-8000-00000000FF01}", zal::root_folder() + "libzalnativetest.so", CO_E_ERRORINDLL},
-        {"{5A414C00-0001-4000-8000-00000000FF02}", zal::root_folder() + "no-such-server.so", CO_E_DLLNOTFOUND},
+        {"{5A414C00-0001-4000-8000-00000000FF01}", runtime_folder() + "libzalnativetest.so", CO_E_ERRORINDLL},
+        {"{5A414C00-0001-4000-8000-00000000FF02}", runtime_folder() + "no-such-server.so", CO_E_DLLNOTFOUND},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(register_class(c.clsid, nullptr, c.path.c_str(), false));
@@ -189,7 +195,7 @@ TEST_F(Activation, LibrariesThatCannotServe) {
               REGDB_E_CLASSNOTREG);
     CLSID id{};
     EXPECT_EQ(class_from_text(u"No.Such.Class", id), CO_E_CLASSSTRING);
-    EXPECT_EQ(call_registration_entry(zal::root_folder() + "libzalnativetest.so"), CO_E_ERRORINDLL);
+    EXPECT_EQ(call_registration_entry(runtime_folder() + "libzalnativetest.so"), CO_E_ERRORINDLL);
 }
 
 TEST_F(Activation, RegisteredClassesAreListedWithTheirServer) {

@@ -1,0 +1,43 @@
+// #IMPORT defines the constants of a type library; a file that is not one
+// is a compile error.
+#include <filesystem>
+
+#include "unit/e2e/loader_fixture.h"
+
+namespace zal::test {
+
+namespace {
+
+std::string test_library_path() {
+    std::string here = __FILE__;
+    return here.substr(0, here.rfind('/')) + "/data/zaltest.tlb";
+}
+
+}  // namespace
+
+TEST_F(LoaderTest, ImportDefinesEnumerationsAndInterfaceIds) {
+    fs::copy_file(test_library_path(), test_root() / "zaltest.tlb", fs::copy_options::overwrite_existing);
+    clear_shared("IMPORTED%");
+    std::string path = write("import.zal",
+                             "#IMPORT \"zaltest.tlb\"\n"
+                             "PROC MAIN\n"
+                             "  IMPORTED% = Red + Green * 10 + Deep * 100;\n"
+                             "#IFDEF IID_IShape\n"
+                             "  IMPORTED% = IMPORTED% + Big;\n"
+                             "#ENDIF\n"
+                             "END;\n");
+    load(path);
+    EXPECT_EQ(shared("IMPORTED%"), "99999521");   // 1 + 20 - 500 + 100000000
+    EXPECT_EQ(read("errorlog.txt").find("Error importing"), std::string::npos);
+}
+
+TEST_F(LoaderTest, ImportOfADamagedLibraryIsACompileError) {
+    write("broken.tlb", "MSFT not really");
+    clear_shared("IMPORTED%");
+    std::string path = write("broken.zal", "#IMPORT \"broken.tlb\"\nPROC MAIN\n  IMPORTED% = 1;\nEND;\n");
+    load(path);
+    EXPECT_NE(read("errorlog.txt").find("Error importing \"broken.tlb\""), std::string::npos);
+    EXPECT_EQ(shared("IMPORTED%"), "0");   // the program did not run
+}
+
+}  // namespace zal::test
