@@ -41,3 +41,27 @@ TEST_F(LoaderTest, ImportOfADamagedLibraryIsACompileError) {
 }
 
 }  // namespace zal::test
+
+namespace zal::test {
+
+// The library COMLoadTypeLib loaded describes the next created object only:
+// its first type (an enumeration here) gives no members and error 1.
+TEST_F(LoaderTest, LoadedTypeLibraryServesTheNextCreationOnly) {
+    fs::copy_file(test_library_path(), test_root() / "zaltest.tlb", fs::copy_options::overwrite_existing);
+    std::string path = write("typelib.zal",
+                             "PROC MAIN\n"
+                             "  m$ = 0;\n"
+                             "  LOADED% = COMLoadTypeLib(ROOT% + \"zaltest.tlb\") * 10 + COMLoadTypeLib(\"missing.tlb\");\n"
+                             "  o$ = CreateCOMObject(\"ZAL.TestObject\");\n"
+                             "  FIRST% = COMERROR% * 100 + COMMethods(o$, m$);\n"
+                             "  p$ = CreateCOMObject(\"ZAL.TestObject\");\n"
+                             "  SECOND% = COMERROR% * 100 + (COMMethods(p$, m$) > 0);\n"
+                             "  FreeCOMObject(o$, p$);\n"
+                             "END;\n");
+    load(path);
+    EXPECT_EQ(shared("LOADED%"), "10");
+    EXPECT_EQ(shared("FIRST%"), "100");
+    EXPECT_EQ(shared("SECOND%"), "1");
+}
+
+}  // namespace zal::test
