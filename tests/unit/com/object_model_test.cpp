@@ -4,6 +4,7 @@
 
 #include "com/com_guid.h"
 #include "com/com_interfaces.h"
+#include "com/com_ole.h"
 #include "com/com_support.h"
 #include "com/variant_values.h"
 
@@ -87,6 +88,10 @@ TEST(ObjectModel, StandardIdentifiers) {
     EXPECT_EQ(guid_text(IID_IUnknown), "{00000000-0000-0000-C000-000000000046}");
     EXPECT_EQ(guid_text(IID_IClassFactory), "{00000001-0000-0000-C000-000000000046}");
     EXPECT_EQ(guid_text(IID_IConnectionPointContainer), "{B196B284-BAB4-101A-B69C-00AA00341D07}");
+    EXPECT_EQ(guid_text(IID_IOleObject), "{00000112-0000-0000-C000-000000000046}");
+    EXPECT_EQ(guid_text(IID_IOleInPlaceSiteEx), "{9C2CAD80-3424-11CF-B670-00AA004CD6D8}");
+    EXPECT_EQ(guid_text(IID_IOleCommandTarget), "{B722BCCB-4E68-101B-A2BC-00AA00404770}");
+    EXPECT_EQ(sizeof(OLEINPLACEFRAMEINFO) >= 20, true);
     EXPECT_EQ(sizeof(VARIANT), 24u);
     EXPECT_EQ(offsetof(EXCEPINFO, description), 16u);
     EXPECT_EQ(offsetof(DISPPARAMS, arg_count), 16u);
