@@ -3,6 +3,7 @@
 // reading outside the file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -10,14 +11,17 @@
 #include "com/com_guid.h"
 #include "com/table_type_info.h"
 #include "com/typelib_reader.h"
+#include "platform/paths.h"
 
 using namespace zal::com;
 
 namespace {
 
+// Beside this file; a relative file name is relative to the build folder.
 std::string test_library_path() {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/data/zaltest.tlb";
+    std::filesystem::path here = std::filesystem::path(__FILE__).parent_path() / "data/zaltest.tlb";
+    if (here.is_relative()) here = std::filesystem::path(zal::executable_path()).parent_path() / here;
+    return here.string();
 }
 
 std::vector<uint8_t> test_library_bytes() {
