@@ -24,6 +24,7 @@ packages=(
   xvfb
   libunicorn-dev
   libcapstone-dev
+  libsqlite3-dev
 )
 missing=()
 for p in "${packages[@]}"; do

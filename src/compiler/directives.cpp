@@ -2,6 +2,7 @@
 // includes, native declarations, #CODE, namespaces and the switches of the
 // load driver.
 #include <algorithm>
+#include "com/typelib_import.h"
 #include "compiler/debug_log.h"
 #include "compiler/source_files.h"
 #include "compiler/source_parser.h"
@@ -99,7 +100,11 @@ bool SourceParser::run_directive(const std::string& word, const RawToken& t) {
         include_directive(t);
     } else if (word == "#IMPORT") {
         RawToken name = next_argument(kScanIncludeArg, false);
-        scan_error("Error importing \"" + name.text + "\"", name);
+        std::string found = find_include(name.text);
+        std::vector<std::pair<std::string, std::string>> defines;
+        if (found.empty() || !com::type_library_defines(resolve_path(narrow_to_utf8(found)), defines))
+            scan_error("Error importing \"" + name.text + "\"", name);
+        for (const auto& [define, value] : defines) set_define(define, value, load_.switches.global_defines);
     } else if (word == "#DECLARE" || word == "#DECLAREAPI" || word == "#C_DECLARE" || word == "#C_DECLAREAPI") {
         native_declaration(word);
     } else if (word == "#CODE") {

@@ -35,6 +35,7 @@ constexpr BindingList kBindingLists[] = {
     sound_builtin_bindings,
     world_builtin_bindings,
     asm_builtin_bindings,
+    com_builtin_bindings,
 };
 
 std::unordered_map<uint32_t, Handler> build_binding_map() {

@@ -7,6 +7,7 @@
 #include "host/breakpoints.h"
 #include "host/carrier_marker.h"
 #include "host/check_mode.h"
+#include "com/com_lifecycle.h"
 #include "host/command_line.h"
 #include "host/exit_status.h"
 #include "host/loader.h"
@@ -152,6 +153,7 @@ int process_entry(int argc, char** argv) {
         ++argv;
     }
     carrier_marker();
+    com::com_start_up();
     std::string command_line = utf8_to_narrow(join_arguments(argc, argv));
     std::vector<std::string> tokens = split_command_line(command_line);
     std::string file_name = apply_command_line(tokens, g_settings);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/file_io.h"
@@ -141,6 +142,48 @@ bool registry_value_exists(std::string_view key, std::string_view value, Registr
 bool registry_delete_value(std::string_view key, std::string_view value, RegistryHive hive) {
     std::string folder = key_folder(key, hive);
     return !folder.empty() && ::unlink(value_file(folder, value).c_str()) == 0;
+}
+
+}  // namespace zal
+
+namespace zal {
+
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The inverse of encode_name (letters come back upper-cased).
+std::string decode_name(std::string_view name) {
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '%' && i + 2 < name.size() && hex_value(name[i + 1]) >= 0 && hex_value(name[i + 2]) >= 0) {
+            out += static_cast<char>(hex_value(name[i + 1]) * 16 + hex_value(name[i + 2]));
+            i += 2;
+        } else {
+            out += name[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> registry_subkeys(std::string_view key, RegistryHive hive) {
+    std::vector<std::string> names;
+    std::string folder = key_folder(key, hive);
+    if (folder.empty() || !is_folder(folder)) return names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.empty() || name[0] == '=' || !entry.is_directory(ec)) continue;
+        names.push_back(decode_name(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace zal

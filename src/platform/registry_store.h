@@ -7,6 +7,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zal {
 
@@ -35,5 +36,8 @@ bool registry_value_exists(std::string_view key, std::string_view value,
                            RegistryHive hive = RegistryHive::CurrentUser);
 bool registry_delete_value(std::string_view key, std::string_view value,
                            RegistryHive hive = RegistryHive::CurrentUser);
+// The names of the key's subkeys (ASCII letters upper-cased), sorted;
+// none when the key does not exist.
+std::vector<std::string> registry_subkeys(std::string_view key, RegistryHive hive = RegistryHive::CurrentUser);
 
 }  // namespace zal

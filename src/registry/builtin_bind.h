@@ -32,5 +32,6 @@ const BuiltinBinding* game_builtin_bindings();
 const BuiltinBinding* sound_builtin_bindings();
 const BuiltinBinding* world_builtin_bindings();
 const BuiltinBinding* asm_builtin_bindings();
+const BuiltinBinding* com_builtin_bindings();
 
 }  // namespace zal

@@ -1,0 +1,38 @@
+// Conversions between ZAL values and VARIANTs for member calls.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "com/automation_object.h"
+#include "vm/machine.h"
+
+namespace zal::com {
+
+// The VARIANTs of one call, last parameter first as Invoke takes them,
+// with what they own.
+struct CallArgs {
+    std::vector<VARIANT> args;
+    std::vector<VARIANT> outputs;   // targets of by-reference VARIANT parameters, by parameter
+    std::vector<BSTR> texts;        // by-reference texts made for the call
+    VARIANT& arg(size_t p) { return args[args.size() - 1 - p]; }
+    ~CallArgs();
+};
+
+// Fills ca for the member's declared parameters from the argument cells
+// (first argument first); E_INVALIDARG when an argument cannot be passed
+// safely (an unknown array, an address outside live memory).
+HRESULT convert_args(const MemberEntry& m, const Cell* cells, size_t count, CallArgs& ca);
+
+// Pushes the ZAL value of a VARIANT (the "no value" form is a 0 without data).
+void push_variant(const VARIANT& v, bool date_as_nothing);
+// Stores a by-reference output into the argument's variable.
+void store_variant(Var* target, const VARIANT& v);
+
+DATE date_from_systemtime(const uint16_t st[8]);
+void systemtime_from_date(DATE d, uint16_t st[8]);
+
+// 8-bit and wide text of the code page.
+std::u16string widen(std::string_view s);
+std::string narrow(std::u16string_view s);
+
+}  // namespace zal::com
