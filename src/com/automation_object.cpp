@@ -6,7 +6,7 @@
 
 #include "com/com_activation.h"
 #include "com/com_support.h"
-#include "lib/handle_numbers.h"
+#include "lib/handle_table.h"
 
 namespace zal::com {
 

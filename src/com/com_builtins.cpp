@@ -14,7 +14,7 @@
 #include "core/scope.h"
 #include "core/var_names.h"
 #include "lib/cell_text.h"
-#include "lib/handle_numbers.h"
+#include "lib/handle_table.h"
 #include "lib/list_build.h"
 #include "platform/arena.h"
 #include "platform/paths.h"

@@ -8,6 +8,13 @@
 
 namespace zal {
 
+// Handles are whole numbers from 1 up to 2^32 - 1; anything else names nothing.
+inline bool handle_key(double handle, uint32_t& key) {
+    if (!(handle >= 1 && handle <= 4294967295.0)) return false;
+    key = static_cast<uint32_t>(handle);
+    return key == handle;
+}
+
 template <class T>
 class HandleTable {
 public:
@@ -20,7 +27,7 @@ public:
 
     T* find(double handle) const {
         uint32_t key;
-        if (!key_of(handle, key)) return nullptr;
+        if (!handle_key(handle, key)) return nullptr;
         auto it = open_.find(key);
         return it == open_.end() ? nullptr : it->second.get();
     }
@@ -28,7 +35,7 @@ public:
     // Removes the entry and hands it over; null when the handle names none.
     std::unique_ptr<T> take(double handle) {
         uint32_t key;
-        if (!key_of(handle, key)) return nullptr;
+        if (!handle_key(handle, key)) return nullptr;
         auto it = open_.find(key);
         if (it == open_.end()) return nullptr;
         std::unique_ptr<T> item = std::move(it->second);
@@ -44,12 +51,6 @@ public:
     }
 
 private:
-    static bool key_of(double handle, uint32_t& key) {
-        if (!(handle >= 1 && handle <= 4294967295.0)) return false;
-        key = static_cast<uint32_t>(handle);
-        return key == handle;
-    }
-
     std::unordered_map<uint32_t, std::unique_ptr<T>> open_;
     uint32_t last_ = 0;
 };
