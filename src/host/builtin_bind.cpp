@@ -32,6 +32,7 @@ constexpr BindingList kBindingLists[] = {
     object_builtin_bindings,
     matrix_builtin_bindings,
     game_builtin_bindings,
+    debug_builtin_bindings,
 };
 
 std::unordered_map<uint32_t, Handler> build_binding_map() {

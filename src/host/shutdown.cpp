@@ -1,6 +1,7 @@
 #include "host/shutdown.h"
 
 #include "core/scope.h"
+#include "debug/debug_switches.h"
 #include "host/breakpoints.h"
 #include "host/loader.h"
 #include "platform/registry_store.h"
@@ -19,6 +20,7 @@ void run_message_loop_while_loaded() {
 
 void shut_down() {
     if (g_shared_list) clear_scope(g_shared_list, true);
+    write_debug_reports();
     for (const char* value : {"RUNNING", "IDE", "RUNTIME"}) registry_delete_value(kDebuggerKey, value);
 }
 

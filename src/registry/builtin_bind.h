@@ -29,5 +29,6 @@ const BuiltinBinding* regex_builtin_bindings();
 const BuiltinBinding* object_builtin_bindings();
 const BuiltinBinding* matrix_builtin_bindings();
 const BuiltinBinding* game_builtin_bindings();
+const BuiltinBinding* debug_builtin_bindings();
 
 }  // namespace zal
