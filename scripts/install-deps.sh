@@ -20,6 +20,7 @@ packages=(
   zlib1g-dev
   libsdl2-image-dev
   xvfb
+  libreadline-dev
 )
 missing=()
 for p in "${packages[@]}"; do
