@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <unordered_map>
 #include "lib/group_separators.h"
 #include "platform/clock.h"
@@ -84,14 +85,25 @@ void profile_point(App* app, const char* name, uint32_t line) {
 
 std::vector<ProfileRecord> profile_records() { return g_records; }
 
+// A procedure whose caller passed no profile point before the call hangs
+// under "?"; when the caller's level shows only one procedure by name,
+// that is the caller (typically the entry procedure's first statement).
 std::vector<std::string> folded_stacks() {
-    std::vector<std::string> lines;
+    std::vector<std::string> shown(g_paths.size());
+    std::vector<std::string> only_named(g_paths.size());
+    std::vector<int> named(g_paths.size(), 0);
+    for (size_t i = 1; i < g_paths.size(); ++i)
+        if (g_paths[i].name != "?" && named[g_paths[i].parent]++ == 0) only_named[g_paths[i].parent] = g_paths[i].name;
     for (size_t i = 1; i < g_paths.size(); ++i) {
-        if (g_paths[i].total == 0) continue;
-        std::string path = g_paths[i].name;
-        for (size_t p = g_paths[i].parent; p != 0; p = g_paths[p].parent) path = g_paths[p].name + ";" + path;
-        lines.push_back(path + " " + std::to_string(g_paths[i].total));
+        const PathNode& n = g_paths[i];
+        std::string name = n.name == "?" && named[n.parent] == 1 ? only_named[n.parent] : n.name;
+        shown[i] = n.parent == 0 ? name : shown[n.parent] + ";" + name;   // parents come first
     }
+    std::map<std::string, uint64_t> totals;
+    for (size_t i = 1; i < g_paths.size(); ++i)
+        if (g_paths[i].total) totals[shown[i]] += g_paths[i].total;
+    std::vector<std::string> lines;
+    for (const auto& [path, total] : totals) lines.push_back(path + " " + std::to_string(total));
     return lines;
 }
 
