@@ -129,5 +129,15 @@ TEST_F(DebuggerService, OneViewAnswersWithItsLineCount) {
     EXPECT_EQ(runtime(), "\nVAR\n0");
 }
 
+TEST_F(DebuggerService, AProgramWhoseDebuggerIsGoneEnds) {
+    registry_set_text(kDebuggerKey, "RUNTIME", u"\nBREAK\nmain.zal\n3");
+    registry_delete_value(kDebuggerKey, "RUNNING");
+    EXPECT_EXIT(debugger_service("main.zal", true), ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(registry_value_exists(kDebuggerKey, "RUNTIME"));
+    // A stopped program whose key was taken away cannot be released either.
+    registry_delete_key(kDebuggerKey);
+    EXPECT_EXIT(debugger_service("main.zal", true), ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace zal
