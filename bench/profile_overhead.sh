@@ -1,30 +1,38 @@
 #!/usr/bin/env bash
 # The cost of the profiler: each ZAL benchmark with option P against the
-# same run without it (best of RUNS runs, default 3), and the ratio.
+# same run without it, in processor time (user + system, best of RUNS runs,
+# default 3; wall time on a shared machine says more about the neighbours),
+# and the ratio.
 # Usage: bench/profile_overhead.sh [path/to/zal]
 set -u
 cd "$(dirname "$0")"
 zal="$(realpath "${1:-../build/zal}")"
-runs="${RUNS:-3}"
-now() { date +%s.%N; }
-best() {  # best seconds of $runs runs of the program with the given options
-    local t0 t1 t b="-"
-    for _ in $(seq "$runs"); do
-        t0=$(now)
-        ZAL_HEADLESS=1 ZAL_ROOT="$tmp/" "$zal" "$1" >/dev/null 2>&1 || { echo "-"; return; }
-        t1=$(now)
-        t=$(echo "$t1 - $t0" | bc -l)
-        if [ "$b" = "-" ] || [ "$(echo "$t < $b" | bc -l)" = 1 ]; then b=$t; fi
-    done
-    echo "$b"
-}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 python3 make_lines.py
-printf '%-10s %9s %9s %7s\n' bench plain profiled ratio
-for f in zal/*.zal; do
-    plain=$(best "$f|ND")
-    profiled=$(best "$f|ND|P")
-    if [ "$plain" = "-" ] || [ "$profiled" = "-" ]; then ratio="-"; else ratio=$(printf '%.2f' "$(echo "$profiled / $plain" | bc -l)"); fi
-    printf '%-10s %9.3f %9.3f %7s\n' "$(basename "$f" .zal)" "$plain" "$profiled" "$ratio"
-done
+ZAL="$zal" ROOT="$tmp/" RUNS="${RUNS:-3}" python3 - <<'PY'
+import glob, os, subprocess
+
+zal, runs = os.environ["ZAL"], int(os.environ["RUNS"])
+env = dict(os.environ, ZAL_HEADLESS="1", ZAL_ROOT=os.environ["ROOT"])
+
+
+def cpu_seconds(command_line):
+    best = None
+    for _ in range(runs):
+        p = subprocess.Popen([zal, command_line], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        _, status, usage = os.wait4(p.pid, 0)
+        if status != 0:
+            return None
+        t = usage.ru_utime + usage.ru_stime
+        best = t if best is None else min(best, t)
+    return best
+
+
+print("%-10s %9s %9s %7s" % ("bench", "plain", "profiled", "ratio"))
+for path in sorted(glob.glob("zal/*.zal")):
+    plain, profiled = cpu_seconds(path + "|ND"), cpu_seconds(path + "|ND|P")
+    ratio = "%.2f" % (profiled / plain) if plain and profiled else "-"
+    fmt = lambda t: "%.3f" % t if t is not None else "-"
+    print("%-10s %9s %9s %7s" % (os.path.basename(path)[:-4], fmt(plain), fmt(profiled), ratio))
+PY

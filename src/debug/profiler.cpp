@@ -30,6 +30,25 @@ std::vector<size_t> g_depth_paths;
 
 uint64_t key_of(uint32_t hash, uint32_t line) { return (uint64_t(hash) << 32) | line; }
 
+// The record a marker found last time, by the address of its name text:
+// a marker passes the same literal every time, so the name is hashed once.
+struct Site {
+    const char* name;
+    uint32_t line;
+    size_t record;
+};
+std::unordered_map<uint64_t, Site> g_sites;
+
+// Counter ticks: the processor's time-stamp counter where there is one, as
+// reading the system clock costs several times more on virtual machines.
+inline uint64_t counter_now() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_ia32_rdtsc();
+#else
+    return static_cast<uint64_t>(perf_counter());
+#endif
+}
+
 size_t child_path(size_t parent, const char* name) {
     std::string shown = name ? name : "?";
     size_t paren = shown.find('(');
@@ -68,15 +87,25 @@ std::string grouped(uint64_t n) { return with_group_separators(std::to_string(n)
 }  // namespace
 
 void profile_point(App* app, const char* name, uint32_t line) {
-    uint64_t now = static_cast<uint64_t>(perf_counter());
+    uint64_t now = counter_now();
     if (!name) name = "";
-    uint32_t hash = name_hash_upper(name);
-    auto [it, added] = g_record_index.try_emplace(key_of(hash, line), g_records.size());
-    if (added) g_records.push_back({name, "", hash, 0, line, 0});
+    uint64_t site_key = (uint64_t(reinterpret_cast<uintptr_t>(name)) << 20) ^ line;
+    auto site = g_sites.find(site_key);
+    size_t index;
+    if (site != g_sites.end() && site->second.name == name && site->second.line == line &&
+        g_records[site->second.record].name == name) {
+        index = site->second.record;
+    } else {
+        uint32_t hash = name_hash_upper(name);
+        auto [it, added] = g_record_index.try_emplace(key_of(hash, line), g_records.size());
+        if (added) g_records.push_back({name, "", hash, 0, line, 0});
+        index = it->second;
+        g_sites[site_key] = {name, line, index};
+    }
     // The first point of an application is charged from the start of its run.
     uint64_t mark = app && app->profile_mark ? app->profile_mark : now;
     uint64_t elapsed = now - mark;
-    ProfileRecord& r = g_records[it->second];
+    ProfileRecord& r = g_records[index];
     r.count++;
     r.total += elapsed;
     g_paths[current_path(app ? app->call_depth : 1, vm.proc_name)].total += elapsed;
@@ -110,6 +139,7 @@ std::vector<std::string> folded_stacks() {
 void clear_profile() {
     g_records.clear();
     g_record_index.clear();
+    g_sites.clear();
     g_paths.clear();
     g_path_index.clear();
     g_depth_names.clear();
