@@ -2,7 +2,9 @@
 # The cost of the profiler: each ZAL benchmark with option P against the
 # same run without it, in processor time (user + system, best of RUNS runs,
 # default 3; wall time on a shared machine says more about the neighbours),
-# and the ratio.
+# and the ratio. A profiled run always compiles from source, so the plain
+# run does too (RC): a run from a compiled file builds its bodies lazily and
+# times differently.
 # Usage: bench/profile_overhead.sh [path/to/zal]
 set -u
 cd "$(dirname "$0")"
@@ -31,7 +33,7 @@ def cpu_seconds(command_line):
 
 print("%-10s %9s %9s %7s" % ("bench", "plain", "profiled", "ratio"))
 for path in sorted(glob.glob("zal/*.zal")):
-    plain, profiled = cpu_seconds(path + "|ND"), cpu_seconds(path + "|ND|P")
+    plain, profiled = cpu_seconds(path + "|ND|RC"), cpu_seconds(path + "|ND|P")
     ratio = "%.2f" % (profiled / plain) if plain and profiled else "-"
     fmt = lambda t: "%.3f" % t if t is not None else "-"
     print("%-10s %9s %9s %7s" % (os.path.basename(path)[:-4], fmt(plain), fmt(profiled), ratio))
