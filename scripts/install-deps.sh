@@ -25,6 +25,7 @@ packages=(
   libunicorn-dev
   libcapstone-dev
   libsqlite3-dev
+  libreadline-dev
 )
 missing=()
 for p in "${packages[@]}"; do

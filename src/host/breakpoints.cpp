@@ -8,8 +8,6 @@
 
 namespace zal {
 
-BreakpointTable g_breakpoints;
-
 void parse_breakpoint_list(std::string_view text, BreakpointTable& table) {
     std::vector<std::string> tokens = split_command_line(std::string(text));
     for (size_t i = 0; i + 1 < tokens.size(); i += 2) {

@@ -36,6 +36,7 @@ constexpr BindingList kBindingLists[] = {
     world_builtin_bindings,
     asm_builtin_bindings,
     com_builtin_bindings,
+    debug_builtin_bindings,
 };
 
 std::unordered_map<uint32_t, Handler> build_binding_map() {

@@ -2,6 +2,7 @@
 
 #include "com/com_lifecycle.h"
 #include "core/scope.h"
+#include "debug/debug_switches.h"
 #include "host/breakpoints.h"
 #include "host/loader.h"
 #include "platform/registry_store.h"
@@ -20,6 +21,7 @@ void run_message_loop_while_loaded() {
 
 void shut_down() {
     if (g_shared_list) clear_scope(g_shared_list, true);
+    write_debug_reports();
     for (const char* value : {"RUNNING", "IDE", "RUNTIME"}) registry_delete_value(kDebuggerKey, value);
     com::com_shut_down();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/core_hooks.h"
+#include "debug/debug_switches.h"
 #include "host/breakpoints.h"
 #include "host/carrier_marker.h"
 #include "host/check_mode.h"
@@ -164,6 +165,7 @@ int process_entry(int argc, char** argv) {
         std::remove(resolve_path(root_file("CC.TXT")).c_str());
     }
     register_builtins();
+    start_debugging(g_settings.debug, g_settings.profile, g_settings.memory_tracking);
     add_platform_define();
     create_predefined_variables(command_line, tokens);
 

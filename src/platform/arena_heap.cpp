@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/arena_layout.h"
+#include "platform/arena_observer.h"
 #include "platform/arena_poison.h"
 #include "platform/arena_slab.h"
 
@@ -127,8 +128,11 @@ Heap* heap_create() {
     return heap;
 }
 
+const AllocationObserver* g_observer = nullptr;
+
 void heap_destroy(Heap* heap) {
     if (!heap) return;
+    if (__builtin_expect(g_observer != nullptr, 0)) g_observer->heap_destroyed(heap);
     std::vector<std::pair<uint32_t, uint32_t>> runs;
     {
         SpinGuard guard(heap->lock);
@@ -172,12 +176,15 @@ void heap_destroy(Heap* heap) {
 
 void* alloc(Heap* heap, size_t size) {
     if (!heap && !(heap = process_heap())) return nullptr;
-    return size <= kSmallMax ? alloc_small(heap, size) : alloc_span(heap, size);
+    void* block = size <= kSmallMax ? alloc_small(heap, size) : alloc_span(heap, size);
+    if (__builtin_expect(g_observer != nullptr, 0) && block) g_observer->allocated(block, size);
+    return block;
 }
 
 void free(void* block) {
     BlockRef ref;
     if (!lock_live_block(block, ref)) return;
+    if (__builtin_expect(g_observer != nullptr, 0)) g_observer->freed(block);
     free_located(ref, block);
     ref.heap->lock.unlock();
 }
@@ -206,6 +213,10 @@ void* realloc(void* block, size_t size) {
         poison(bytes, old_size);
         unpoison(bytes, size);
         if (size > old_size) std::memset(bytes + old_size, 0, size - old_size);
+        if (__builtin_expect(g_observer != nullptr, 0)) {
+            g_observer->freed(block);
+            g_observer->allocated(block, size);
+        }
         return block;
     }
     void* moved = alloc(heap, size);

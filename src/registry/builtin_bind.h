@@ -33,5 +33,6 @@ const BuiltinBinding* sound_builtin_bindings();
 const BuiltinBinding* world_builtin_bindings();
 const BuiltinBinding* asm_builtin_bindings();
 const BuiltinBinding* com_builtin_bindings();
+const BuiltinBinding* debug_builtin_bindings();
 
 }  // namespace zal
