@@ -12,6 +12,7 @@ packages=(
   lua5.4
   python3
   bc
+  time
   libsdl2-dev
   libfreetype-dev
   libfontconfig-dev

@@ -276,6 +276,18 @@ bool can_take_prefix(const Node* p, const OptimizerRoutines& r) {
            p->kind != NK_STARTPROCUNDEF && !is_save_mark(p, r);
 }
 
+// FOR (v, start, end) with a constant start and a constant or variable
+// end: the push of the variable and the start, the push of the end, FOR.
+bool heads_counted_loop(const Node* n) {
+    if (n->kind != NK_PUSHVARINT || n->inner != node_pushvarint) return false;
+    const Node* end = n->next;
+    if (!end || !is_plain(end) || !is_unreachable_by_jump(end)) return false;
+    if (!(end->kind == NK_PUSHINT && end->handler == node_pushint) && !(end->kind == NK_PUSHVAR && end->handler == node_pushvar))
+        return false;
+    const Node* loop = end->next;
+    return loop && loop->kind == NK_FOR && is_plain(loop) && loop->handler == node_for;
+}
+
 }  // namespace
 
 void apply_node_rules(ChainRewriter& c, const OptimizerRoutines& r,
@@ -321,6 +333,7 @@ void merge_save_marks(ChainRewriter& c, const OptimizerRoutines& r, const std::v
             following->inner = following->handler;
             following->handler = twice ? prefix_double_save_mark : prefix_save_mark;
             c.remove(s);
+            if (!twice && heads_counted_loop(following)) following->inner = node_counted_for;
         }
     }
 }

@@ -16,8 +16,9 @@ void list_add_front(Var* list, double number, const void* data, bool wide, Var* 
     if (!e) return;
     list_link_after(list, nullptr, e);
     element_set_copy(list, e, const_cast<void*>(data), number, wide ? uint32_t{VF_WIDE} : 0u, nullptr);
-    e->referenced = ref;
-    e->checksum = element_checksum(e);
+    if (ref)
+        if (ElementExtra* x = element_extra_for_write(e)) x->referenced = ref;
+    element_mark_changed(e);
     list_make_current(list, e);
 }
 

@@ -65,15 +65,16 @@ void load_loop_var_from_element(Var* lv, ListElement* e) {
     lv->number = e->number;
     lv->data = e->data;
     lv->flags = (lv->flags & VF_PUBLIC) | (e->flags & ~(VF_OWNS_DATA | VF_LIST | VF_PUBLIC));
-    lv->elem_type = e->elem_type;
-    lv->elem_count = e->elem_count;
-    lv->dims = static_cast<uint8_t>(e->dims);
-    std::memcpy(lv->extents, e->extents, sizeof lv->extents);
-    lv->class_hash = e->class_hash;
+    const ElementExtra& x = element_extra(e);
+    lv->elem_type = x.elem_type;
+    lv->elem_count = x.elem_count;
+    lv->dims = static_cast<uint8_t>(x.dims);
+    std::memcpy(lv->extents, x.extents, sizeof lv->extents);
+    lv->class_hash = x.class_hash;
     if ((e->flags & VF_OBJECT) && e->data) {
         lv->data = arena::strdup(heap_for_var(lv), static_cast<const char*>(e->data));
-    } else if (e->fields && e->data) {
-        lv->fields = make_field_records(lv, e->fields, static_cast<char*>(e->data));
+    } else if (x.fields && e->data) {
+        lv->fields = make_field_records(lv, x.fields, static_cast<char*>(e->data));
     }
 }
 

@@ -9,30 +9,64 @@ namespace zal {
 
 struct Node;
 
-struct ListElement {
-    void* data;
-    double number;
+// A link to a block of the low arena held in 32 bits: every arena address
+// is below 4 GiB. It reads and assigns like the pointer it stands for.
+template <class T>
+class ArenaRef {
+public:
+    ArenaRef() = default;
+    ArenaRef(T* p) : address_(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p))) {}
+    ArenaRef& operator=(T* p) {
+        address_ = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+        return *this;
+    }
+    operator T*() const { return reinterpret_cast<T*>(static_cast<uintptr_t>(address_)); }
+    T* operator->() const { return *this; }
+
+private:
+    uint32_t address_ = 0;
+};
+
+// The parts of an element that only structures, arrays, matrices, objects,
+// procedure references and by-reference elements use. An element holding a
+// number or a text has none.
+struct ElementExtra {
     uint32_t field_offset;
-    Var* parent;
     uint32_t extents[8];
     uint32_t dims;
     int32_t elem_type;
     uint32_t elem_count;
+    uint32_t class_hash;
+    uint8_t column_major;
     Var* referenced;        // element made from a by-reference argument
-    uint32_t flags;         // value flags without PUBLIC and LIST
     OwnedBlock* owned;
     FieldDesc* fields;      // structure layout; descriptors owned by the element
-    uint32_t checksum;
-    uint32_t class_hash;
     Node* read_proc;
     Node* write_proc;
-    Node* iterator;         // FOREACH node whose iteration stands here
-    uint8_t column_major;
-    ListElement* prev;
-    ListElement* next;
 };
 
-uint32_t element_checksum(ListElement* e);
+// One element of a list, allocated from the arena (48 bytes with the
+// allocator's rounding, so that a list of numbers stays small).
+struct ListElement {
+    double number;
+    void* data;
+    Node* iterator;         // FOREACH node whose iteration stands here
+    ArenaRef<ListElement> prev;
+    ArenaRef<ListElement> next;
+    ArenaRef<ElementExtra> extra;
+    uint32_t flags;         // value flags without PUBLIC and LIST
+    // Changes with every write of the element, so that another variable
+    // standing on it knows to reload.
+    uint32_t version;
+};
+
+// The element's extra parts; all zero when it has none.
+const ElementExtra& element_extra(const ListElement* e);
+// The extra parts to write, allocated (zeroed) in the element's heap when
+// missing; null when there is no memory.
+ElementExtra* element_extra_for_write(ListElement* e);
+// Gives the element a new version: variables standing on it reload.
+void element_mark_changed(ListElement* e);
 
 ListElement* list_head(const Var* list);
 ListElement* list_tail(const Var* list);

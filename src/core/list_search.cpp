@@ -56,7 +56,7 @@ std::string element_text(const void* data, bool wide) {
 }
 
 bool structure_field_matches(const ListElement* e, const ListSearch& s) {
-    const FieldDesc* d = e->fields;
+    const FieldDesc* d = element_extra(e).fields;
     for (long i = 0; d && i < s.field; ++i) d = d->next;
     if (s.field < 0 || !d || !e->data) return false;
     const char* slot = static_cast<const char*>(e->data) + d->offset;
@@ -69,7 +69,7 @@ bool structure_field_matches(const ListElement* e, const ListSearch& s) {
         case ET_U32: {
             uint32_t x;
             std::memcpy(&x, slot, 4);
-            if (OwnedBlock* ob = owned_find(e->owned, read_slot_address(slot, d->type)); ob && x)
+            if (OwnedBlock* ob = owned_find(element_extra(e).owned, read_slot_address(slot, d->type)); ob && x)
                 return text_matches(element_text(ob->block, d->type == ET_PTR && looks_wide(ob->block)), s);
             if (d->type == ET_U32) return x == to_uint32(n);
             return static_cast<int32_t>(x) == to_int32(n);
@@ -89,7 +89,7 @@ bool element_matches(const ListElement* e, const ListSearch& s) {
         if (s.numeric) return e->number == s.number;
         return text_matches(number_to_text(e->number), s);
     }
-    if ((e->flags & VF_STRUCTURE) && !e->elem_count) return structure_field_matches(e, s);
+    if ((e->flags & VF_STRUCTURE) && !element_extra(e).elem_count) return structure_field_matches(e, s);
     return text_matches(element_text(e->data, e->flags & VF_WIDE), s);
 }
 

@@ -1,4 +1,4 @@
-// List elements: allocation, linking, deletion, checksums and the
+// List elements: allocation, linking, deletion, versions and the
 // mirroring between a list variable and its current element.
 #include <cstring>
 
@@ -13,31 +13,24 @@
 
 namespace zal {
 
-// Sum over the record's bytes (signed) of (byte * 31) xor (n - index).
-// Runs on every write-back of an element, and most bytes of a record are
-// zero: a zero byte adds just (n - index), so the sum starts from those
-// terms for every byte and corrects them only where a byte is not zero.
-uint32_t element_checksum(ListElement* e) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(e);
-    constexpr uint32_t n = sizeof(ListElement);
-    uint32_t sum = n * (n + 1) / 2;
-    uint32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, sizeof word);
-        if (!word) continue;
-        for (uint32_t k = i; k < i + 8; ++k)
-            if (bytes[k]) {
-                uint32_t term = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(bytes[k])) * 31);
-                sum += (term ^ (n - k)) - (n - k);
-            }
-    }
-    for (; i < n; ++i)
-        if (bytes[i]) {
-            uint32_t term = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(bytes[i])) * 31);
-            sum += (term ^ (n - i)) - (n - i);
-        }
-    return sum;
+static const ElementExtra kNoExtra{};
+static uint32_t g_element_version = 0;
+
+const ElementExtra& element_extra(const ListElement* e) {
+    ElementExtra* x = e->extra;
+    return x ? *x : kNoExtra;
+}
+
+ElementExtra* element_extra_for_write(ListElement* e) {
+    if (!e->extra) e->extra = static_cast<ElementExtra*>(arena::alloc(arena::heap_of(e), sizeof(ElementExtra)));
+    return e->extra;
+}
+
+// One counter for all elements: a variable that stands on an element
+// compares the version it loaded with the element's.
+void element_mark_changed(ListElement* e) {
+    if (++g_element_version == 0) g_element_version = 1;
+    e->version = g_element_version;
 }
 
 // The chain's ends and length are kept in the variable; a list without a
@@ -133,23 +126,24 @@ static void free_descriptors(FieldDesc* d) {
     }
 }
 
-// Frees what the element owns; the record itself is left as it was.
+// Frees what the element owns (its extra parts included); the element
+// keeps its links, iteration and version.
 static void element_release_value(ListElement* e) {
     if (e->data && ((e->flags & VF_OWNS_DATA) || (e->flags & VF_OBJECT))) arena::free(e->data);
-    owned_free_all(e->owned);
-    free_descriptors(e->fields);
+    if (ElementExtra* x = e->extra) {
+        owned_free_all(x->owned);
+        free_descriptors(x->fields);
+        arena::free(x);
+    }
 }
 
 // Frees what the element owns and leaves it without value.
 static void element_free_value(ListElement* e) {
     element_release_value(e);
-    ListElement* prev = e->prev;
-    ListElement* next = e->next;
-    Node* iterator = e->iterator;
-    std::memset(e, 0, sizeof(ListElement));
-    e->prev = prev;
-    e->next = next;
-    e->iterator = iterator;
+    e->number = 0;
+    e->data = nullptr;
+    e->extra = nullptr;
+    e->flags = 0;
 }
 
 void list_detach_fields(Var* list) {
@@ -162,7 +156,7 @@ void list_clear_current_value(Var* list) {
     if (!list->current) return;
     list_detach_fields(list);
     element_free_value(list->current);
-    list->current->checksum = element_checksum(list->current);
+    element_mark_changed(list->current);
     list_load(list);
 }
 
@@ -216,26 +210,36 @@ void list_load(Var* v) {
         v->dims = 0;
         v->owned = nullptr;
         v->fields = nullptr;
-        v->elem_checksum = 0;
+        v->elem_version = 0;
         return;
     }
+    const ElementExtra& x = element_extra(e);
     v->data = e->data;
     v->number = e->number;
-    v->field_offset = e->field_offset;
-    std::memcpy(v->extents, e->extents, sizeof v->extents);
-    v->dims = static_cast<uint8_t>(e->dims);
-    v->elem_type = e->elem_type;
-    v->elem_count = e->elem_count;
+    v->field_offset = x.field_offset;
+    std::memcpy(v->extents, x.extents, sizeof v->extents);
+    v->dims = static_cast<uint8_t>(x.dims);
+    v->elem_type = x.elem_type;
+    v->elem_count = x.elem_count;
     v->flags = keep | (e->flags & ~(VF_PUBLIC | VF_LIST));
-    v->owned = e->owned;
-    v->fields = e->fields;
-    v->read_proc = e->read_proc;
-    v->write_proc = e->write_proc;
-    v->class_hash = e->class_hash;
-    v->column_major = e->column_major;
-    v->alias = e->referenced;
-    v->elem_checksum = e->checksum;
-    if (e->fields) point_fields_into(v, e->fields, static_cast<char*>(e->data));
+    v->owned = x.owned;
+    v->fields = x.fields;
+    v->read_proc = x.read_proc;
+    v->write_proc = x.write_proc;
+    v->class_hash = x.class_hash;
+    v->column_major = x.column_major;
+    v->alias = x.referenced;
+    v->elem_version = e->version;
+    if (x.fields) point_fields_into(v, x.fields, static_cast<char*>(e->data));
+}
+
+// Whether the variable's value needs the element's extra parts.
+static bool needs_extra(const Var* v) {
+    uintptr_t any = v->field_offset | v->dims | static_cast<uint32_t>(v->elem_type) | v->elem_count | v->class_hash |
+                    v->column_major | reinterpret_cast<uintptr_t>(v->owned) | reinterpret_cast<uintptr_t>(v->fields) |
+                    reinterpret_cast<uintptr_t>(v->read_proc) | reinterpret_cast<uintptr_t>(v->write_proc);
+    for (uint32_t extent : v->extents) any |= extent;
+    return any != 0;
 }
 
 void list_store_back(Var* v) {
@@ -249,20 +253,25 @@ void list_store_back(Var* v) {
     if (!e) return;
     e->data = v->data;
     e->number = v->number;
-    e->field_offset = v->field_offset;
-    std::memcpy(e->extents, v->extents, sizeof e->extents);
-    e->dims = v->dims;
-    e->elem_type = v->elem_type;
-    e->elem_count = v->elem_count;
     e->flags = v->flags & ~(VF_PUBLIC | VF_LIST);
-    e->owned = v->owned;
-    e->fields = v->fields;
-    e->read_proc = v->read_proc;
-    e->write_proc = v->write_proc;
-    e->class_hash = v->class_hash;
-    e->column_major = v->column_major;
-    e->checksum = element_checksum(e);
-    v->elem_checksum = e->checksum;
+    ElementExtra* x = e->extra;
+    // A by-reference element keeps its link (it is not part of the value).
+    if (!x && needs_extra(v)) x = element_extra_for_write(e);
+    if (x) {
+        x->field_offset = v->field_offset;
+        std::memcpy(x->extents, v->extents, sizeof x->extents);
+        x->dims = v->dims;
+        x->elem_type = v->elem_type;
+        x->elem_count = v->elem_count;
+        x->owned = v->owned;
+        x->fields = v->fields;
+        x->read_proc = v->read_proc;
+        x->write_proc = v->write_proc;
+        x->class_hash = v->class_hash;
+        x->column_major = v->column_major;
+    }
+    element_mark_changed(e);
+    v->elem_version = e->version;
 }
 
 void list_make_current(Var* list, ListElement* e) {
@@ -272,7 +281,7 @@ void list_make_current(Var* list, ListElement* e) {
 }
 
 void list_refresh(Var* v) {
-    if (v->current && v->current->checksum != v->elem_checksum) list_load(v);
+    if (v->current && v->current->version != v->elem_version) list_load(v);
 }
 
 void element_set_copy(Var* list, ListElement* e, void* data, double number, uint32_t flags, Var* source) {
@@ -282,7 +291,8 @@ void element_set_copy(Var* list, ListElement* e, void* data, double number, uint
     if (source && (source->flags & VF_OBJECT)) {
         e->flags = VF_OBJECT;
         e->number = source->number;
-        e->class_hash = source->class_hash;
+        if (source->class_hash)
+            if (ElementExtra* x = element_extra_for_write(e)) x->class_hash = source->class_hash;
         e->data = source->data ? arena::strdup(heap, static_cast<const char*>(source->data)) : nullptr;
     } else if (source && (source->flags & (VF_STRUCTURE | VF_MATRIX) || source->elem_count) && source->data &&
                data == source->data) {
@@ -290,16 +300,18 @@ void element_set_copy(Var* list, ListElement* e, void* data, double number, uint
         e->data = arena::alloc(heap, size ? size : 1);
         if (e->data) std::memcpy(e->data, source->data, size);
         e->flags = (source->flags & (VF_STRUCTURE | VF_STRUCTURE_ARRAY | VF_MATRIX | VF_WIDE)) | VF_OWNS_DATA;
-        e->elem_type = source->elem_type;
-        e->elem_count = source->elem_count;
-        e->dims = source->dims;
-        std::memcpy(e->extents, source->extents, sizeof e->extents);
-        e->column_major = source->column_major;
-        e->read_proc = source->read_proc;
-        e->write_proc = source->write_proc;
-        if (e->data) {
-            e->owned = owned_duplicate(source->owned, source->data, e->data, size, heap);
-            if (source->fields) e->fields = make_field_records(list, source->fields, static_cast<char*>(e->data));
+        if (ElementExtra* x = element_extra_for_write(e)) {
+            x->elem_type = source->elem_type;
+            x->elem_count = source->elem_count;
+            x->dims = source->dims;
+            std::memcpy(x->extents, source->extents, sizeof x->extents);
+            x->column_major = source->column_major;
+            x->read_proc = source->read_proc;
+            x->write_proc = source->write_proc;
+            if (e->data) {
+                x->owned = owned_duplicate(source->owned, source->data, e->data, size, heap);
+                if (source->fields) x->fields = make_field_records(list, source->fields, static_cast<char*>(e->data));
+            }
         }
     } else if (data) {
         long size = value_size(data);
@@ -308,7 +320,7 @@ void element_set_copy(Var* list, ListElement* e, void* data, double number, uint
         e->flags = VF_OWNS_DATA | (flags & (VF_WIDE | VF_MATRIX));
         e->number = 0;
     }
-    e->checksum = element_checksum(e);
+    element_mark_changed(e);
     if (list->current == e) list_load(list);
 }
 

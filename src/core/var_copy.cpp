@@ -150,27 +150,32 @@ void copy_matrix(Var* target, Var* source, bool by_reference) {
 }
 
 void element_copy_from(Var* list, ListElement* target, const ListElement* source) {
-    ListElement links = *target;
     element_set_copy(list, target, nullptr, 0, 0, nullptr);
     arena::Heap* heap = heap_for_var(list);
-    *target = *source;
-    target->prev = links.prev;
-    target->next = links.next;
+    target->number = source->number;
+    target->data = source->data;
+    target->flags = source->flags;
     target->iterator = nullptr;
-    target->owned = nullptr;
-    target->fields = nullptr;
+    ElementExtra* x = nullptr;
+    if (source->extra) {
+        if ((x = element_extra_for_write(target))) {
+            *x = *source->extra;
+            x->owned = nullptr;
+            x->fields = nullptr;
+        }
+    }
     if (source->data && (source->flags & (VF_OWNS_DATA | VF_OBJECT))) {
         long size = value_size(source->data);
         target->data = arena::alloc(heap, size > 0 ? size : 1);
         if (target->data && size > 0) std::memcpy(target->data, source->data, size);
-        if (target->data) {
-            target->owned = owned_duplicate(source->owned, source->data, target->data, size, heap);
-            if (source->fields)
-                target->fields = make_field_records(list, source->fields, static_cast<char*>(target->data));
+        if (target->data && x) {
+            const ElementExtra& from = *source->extra;
+            x->owned = owned_duplicate(from.owned, source->data, target->data, size, heap);
+            if (from.fields) x->fields = make_field_records(list, from.fields, static_cast<char*>(target->data));
         }
         if (source->flags & VF_OBJECT) target->flags &= ~VF_OWNS_DATA;
     }
-    target->checksum = element_checksum(target);
+    element_mark_changed(target);
 }
 
 void copy_list(Var* target, Var* source, bool by_reference) {

@@ -28,7 +28,7 @@ void free_value(Var* v, bool keep_list) {
             list_free_chain(v);
             v->current = v->pending = nullptr;
             v->fields = nullptr;
-            v->elem_checksum = 0;
+            v->elem_version = 0;
             v->data = nullptr;
             v->owned = nullptr;
             v->flags &= ~(VF_OWNS_DATA | VF_OBJECT | VF_STRUCTURE | VF_MATRIX | VF_WIDE);

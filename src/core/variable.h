@@ -82,7 +82,7 @@ struct Var {
     uint8_t dot_pos;
     uint32_t class_hash;
     uint8_t read_only;
-    uint32_t elem_checksum;
+    uint32_t elem_version;   // version of the current element when it was loaded
     uint32_t ns;
     uint8_t column_major;
     Var* scope;             // head of the list the record is linked in

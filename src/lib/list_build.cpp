@@ -31,7 +31,7 @@ static ListElement* adopt(Var* list, void* block, uint32_t flags) {
     }
     e->data = block;
     e->flags = VF_OWNS_DATA | flags;
-    e->checksum = element_checksum(e);
+    element_mark_changed(e);
     return e;
 }
 
@@ -51,7 +51,7 @@ ListElement* build_append_number(Var* list, double number) {
     ListElement* e = append_element(list);
     if (!e) return nullptr;
     e->number = number;
-    e->checksum = element_checksum(e);
+    element_mark_changed(e);
     return e;
 }
 

@@ -129,12 +129,13 @@ void bi_split(Node*) {
     // Structure elements get field records named after their new list.
     int fields = 0;
     for (ListElement* e = first; e; e = e->next) {
-        if (!e->fields) continue;
-        FieldDesc* old = e->fields;
-        e->fields = make_field_records(target, old, static_cast<char*>(e->data));
+        ElementExtra* x = e->extra;
+        if (!x || !x->fields) continue;
+        FieldDesc* old = x->fields;
+        x->fields = make_field_records(target, old, static_cast<char*>(e->data));
         free_descriptors(old);
-        if (!fields) fields = count_fields(e->fields);
-        e->checksum = element_checksum(e);
+        if (!fields) fields = count_fields(x->fields);
+        element_mark_changed(e);
     }
     build_finish(target);
     // Elements live on their list's heap: a target on another heap (a

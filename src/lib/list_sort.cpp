@@ -82,7 +82,7 @@ void bi_sort(Node*) {
         e->prev = prev;
         e->next = next;
         e->iterator = iterator;
-        e->checksum = element_checksum(e);
+        element_mark_changed(e);
     }
     build_finish(list);
 }

@@ -82,6 +82,40 @@ void node_for(Node* n) {
     if (vm.app->temporaries) free_temporaries(vm.app, vm.app->call_depth);
 }
 
+// Own routine of the loop variable's push that heads a counted loop
+// (the optimizer sets it; the node keeps its save-mark prefix, kind and
+// place in the chain). The next node pushes the end (a constant or a
+// variable) and the one after is the FOR node. A later pass over a variable
+// and an end that hold bare numbers steps the variable here, as the FOR
+// node would from the three cells, without pushing them; every other pass
+// runs the pushes and the FOR node as the unfused chain does.
+void node_counted_for(Node* n) {
+    Node* end_node = n->next;
+    Node* for_node = end_node->next;
+    Var* v = node_variable(n);
+    if (v && !vm.for_start && !vm.no_alias && plain_number_var(v)) {
+        Var* end_var = end_node->kind == NK_PUSHVAR ? node_variable(end_node) : nullptr;
+        if (end_node->kind == NK_PUSHINT || (end_var && plain_number_var(end_var))) {
+            release_save_mark();
+            double end = end_var ? end_var->number : end_node->number, start = n->number;
+            double step = end < start ? -1 : 1;
+            double value = v->number + step;
+            v->number = value;
+            vm.node = (step > 0 ? value > end : value < end) ? for_node->target : for_node;
+            if (vm.app->temporaries) free_temporaries(vm.app, vm.app->call_depth);
+            return;
+        }
+    }
+    if (v) push_variable_value(v);
+    push_number(n->number);
+    if (vm.stop) return;
+    vm.node = end_node;
+    end_node->handler(end_node);
+    if (vm.stop) return;
+    vm.node = for_node;
+    node_for(for_node);
+}
+
 // Iteration states pushed or popped by the step are tracked per activation
 // so that RETURN or an error inside the loop leaves none behind.
 void node_foreach_step(Node* n) {

@@ -30,6 +30,8 @@ void node_if(Node*);            // also WHILE, UNTIL
 void node_initfor(Node*);
 void node_initforeach(Node*);
 void node_for(Node*);
+// Loop variable push heading a counted loop (see flow_nodes.cpp).
+void node_counted_for(Node*);
 void node_foreach_step(Node*);   // FOREACH: the step with state tracking
 void node_break(Node*);
 void node_pullcase(Node*);
