@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gdi.h"
+#include "platform/message_box.h"
 #include "platform/screen.h"
 #include "platform/screen_input.h"
 #include "platform/text.h"
@@ -49,7 +50,13 @@ intptr_t status_proc(Handle w, uint32_t message, uintptr_t wparam, intptr_t lpar
 }  // namespace
 
 void open_status_window() {
-    if (g_window || !screen_input_started() || !status_window_switch()) return;
+    if (g_window || !status_window_switch()) return;
+    // A load made before any form opens the screen for the window; headless
+    // there is no one to see it until a form exists.
+    if (!screen_input_started()) {
+        if (is_headless()) return;
+        start_screen_input();
+    }
     WindowClass cls;
     cls.name = "StatusWindowClass";
     cls.proc = status_proc;
@@ -74,6 +81,8 @@ void update_status_window(const char* text, int tenth) {
     }
     invalidate_rect(g_window, nullptr, true);
     update_window(g_window);
+    // A load does not wait for messages, so the screen is shown from here.
+    if (InputSource* input = input_source()) input->present();
 }
 
 void close_status_window() {
