@@ -189,7 +189,7 @@ std::string run_file_dialog(bool save, const std::string& filter, const std::str
         return h;
     };
     d.label = child("STATIC", 9, 0, 4, 2, c.right - 8, 16, u"");
-    d.list = child("LISTBOX", kListId, LBS_NOTIFY, 4, 20, c.right - 8, c.bottom - 80, u"");
+    d.list = child("LISTBOX", kListId, LBS_NOTIFY | WS_VSCROLL, 4, 20, c.right - 8, c.bottom - 80, u"");
     child("STATIC", 8, 0, 4, c.bottom - 56, 60, 16, u"Name:");
     d.name = child("EDIT", kNameId, 0, 4, c.bottom - 38, c.right - 8, 22, u"");
     child("BUTTON", kCancelId, 0, c.right - 64, c.bottom - 58, 60, 18, u"Cancel");
