@@ -161,4 +161,8 @@ void start_screen_input() {
 
 bool screen_input_started() { return g_started; }
 
+void set_desktop_full_screen(bool on) {
+    if (presenter().is_open()) presenter().set_full_screen(on);
+}
+
 }  // namespace zal
