@@ -141,6 +141,14 @@ bool handle_key(Handle box, BoxState& s, const std::vector<Handle>& buttons, uin
     }
 }
 
+bool inside(Handle window, Handle box) {
+    for (Handle w = window; w; w = get_parent(w))
+        if (w == box) return true;
+    return false;
+}
+
+int g_boxes_shown = 0;
+
 class ScreenMessageBox : public MessageBoxBackend {
 public:
     int show(std::string_view title, std::string_view text, unsigned type) override {
@@ -207,6 +215,7 @@ int show_message_box_window(std::string_view title, std::string_view text, unsig
     set_foreground_window(box);
     set_focus(focus);
     int result = fallback;
+    ++g_boxes_shown;
     for (;;) {
         BoxState* live = state_of(box);
         if (!live) break;
@@ -217,10 +226,18 @@ int show_message_box_window(std::string_view title, std::string_view text, unsig
         QueuedMessage m;
         if (take_message(m, -1)) {
             if (m.message == WM_KEYDOWN && handle_key(box, *live, buttons, m.wparam)) continue;
+            // A box raised while another is up (say, by an error in a
+            // window's painting) paints only itself: painting the others
+            // again could raise the same box without end.
+            if (m.message == WM_PAINT && g_boxes_shown > 1 && !inside(m.window, box)) {
+                validate_rect(m.window, nullptr);
+                continue;
+            }
             dispatch_message(m);
         }
         if (input_has_ended()) break;
     }
+    --g_boxes_shown;
     if (owner && is_window(owner)) {
         enable_window(owner, true);
         set_active_window(owner);

@@ -98,5 +98,29 @@ TEST(MessageBoxWindow, OwnerIsDisabledWhileTheBoxIsUpAndActiveAfter) {
     ws::reset_window_system();
 }
 
+int g_boxes_from_painting = 0;
+
+// A window whose painting fails before it begins and reports it in a box,
+// so that it stays invalid.
+intptr_t failing_paint_proc(ws::Handle w, uint32_t m, uintptr_t wp, intptr_t lp) {
+    if (m != ws::WM_PAINT) return ws::def_window_proc(w, m, wp, lp);
+    ++g_boxes_from_painting;
+    show_message_box_window("Error", "painting failed", MB_OK);
+    return 0;
+}
+
+TEST(MessageBoxWindow, ABoxRaisedByPaintingDoesNotRepaintItsCause) {
+    ws::reset_window_system();
+    ws::WindowClass cls;
+    cls.name = "FailingPaint";
+    cls.proc = failing_paint_proc;
+    ws::register_class(cls);
+    ws::create_window(0, "FailingPaint", u"", ws::WS_VISIBLE, 0, 0, 100, 100, 0, 0);
+    g_boxes_from_painting = 0;
+    EXPECT_EQ(run_box(MB_OK, {[] {}, [] {}, [] {}}), IDOK);
+    EXPECT_EQ(g_boxes_from_painting, 1);
+    ws::reset_window_system();
+}
+
 }  // namespace
 }  // namespace zal
