@@ -13,6 +13,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "platform/font_match_cache.h"
 #include "platform/text.h"
 
 namespace zal {
@@ -71,6 +72,19 @@ std::string find_font_file(const FontSpec& spec, bool& exact_style) {
     return file;
 }
 
+// Through the match cache: fontconfig starts only for a face not matched before.
+std::string font_file(const FontSpec& spec, bool& exact_style) {
+    std::string key = lower_ascii(spec.face) + (spec.bold ? "|b" : "|") + (spec.italic ? "i" : "");
+    FontMatch known;
+    if (cached_font_match(key, known)) {
+        exact_style = known.exact_style;
+        return known.file;
+    }
+    std::string file = find_font_file(spec, exact_style);
+    remember_font_match(key, FontMatch{file, exact_style});
+    return file;
+}
+
 }  // namespace
 
 SizedFace* sized_face(const FontSpec& spec) {
@@ -81,7 +95,7 @@ SizedFace* sized_face(const FontSpec& spec) {
     if (it != cache.end()) return it->second.get();
     std::unique_ptr<SizedFace> sized;
     bool exact_style = true;
-    std::string file = find_font_file(spec, exact_style);
+    std::string file = font_file(spec, exact_style);
     FT_Face face = nullptr;
     if (library() && !file.empty() && FT_New_Face(library(), file.c_str(), 0, &face) == 0) {
         FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(height));

@@ -40,6 +40,8 @@ int default_button_result(unsigned type) {
 
 void set_message_box_backend(MessageBoxBackend* backend) { g_backend.store(backend); }
 
+MessageBoxBackend* message_box_backend() { return g_backend.load(); }
+
 int message_box(std::string_view title, std::string_view text, unsigned type) {
     if (is_headless()) return write_headless(title, text, type);
     MessageBoxBackend* backend = g_backend.load();

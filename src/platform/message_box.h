@@ -58,8 +58,9 @@ public:
     virtual int show(std::string_view title, std::string_view text, unsigned type) = 0;
 };
 void set_message_box_backend(MessageBoxBackend* backend);
-// The box drawn in a real window, or null when the runtime was built
-// without a windowing library.
+MessageBoxBackend* message_box_backend();   // null: the built-in one
+// The windowing library's own box, or null when the runtime was built
+// without one.
 MessageBoxBackend* windowed_message_box();
 
 // Title and text are UTF-8. Headless output is "[title] text" and a line

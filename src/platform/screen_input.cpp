@@ -69,7 +69,7 @@ void ScreenInput::start() {
     }
     if (!is_headless()) windowed_ = presenter().open(device_screen(), screen_scale_setting());
     if (scripted_ && !windowed_) set_clock_source(&script_clock());
-    if (scripted_ && windowed_) {
+    if (scripted_) {
         static ScriptedMessageBox box;
         set_message_box_backend(&box);
     }
@@ -160,5 +160,9 @@ void start_screen_input() {
 }
 
 bool screen_input_started() { return g_started; }
+
+void set_desktop_full_screen(bool on) {
+    if (presenter().is_open()) presenter().set_full_screen(on);
+}
 
 }  // namespace zal

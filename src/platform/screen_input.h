@@ -36,5 +36,7 @@ private:
 void start_screen_input();
 // True when input has a source that can end (a script or a window).
 bool screen_input_started();
+// The desktop window full screen or back; nothing without one.
+void set_desktop_full_screen(bool on);
 
 }  // namespace zal

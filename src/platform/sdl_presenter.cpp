@@ -33,6 +33,11 @@ struct SdlCalls {
     decltype(&SDL_WaitEventTimeout) wait_event_timeout;
     decltype(&SDL_PollEvent) poll_event;
     decltype(&SDL_StartTextInput) start_text_input;
+    decltype(&SDL_RenderSetLogicalSize) render_set_logical_size;
+    decltype(&SDL_RenderClear) render_clear;
+    // Optional: without them the window keeps its size.
+    decltype(&SDL_SetWindowFullscreen) set_window_fullscreen = nullptr;
+    decltype(&SDL_RenderSetIntegerScale) render_set_integer_scale = nullptr;
 };
 
 const SdlCalls* sdl() {
@@ -55,7 +60,12 @@ const SdlCalls* sdl() {
         get(calls.wait_event_timeout, "SDL_WaitEventTimeout");
         get(calls.poll_event, "SDL_PollEvent");
         get(calls.start_text_input, "SDL_StartTextInput");
-        return ok;
+        get(calls.render_set_logical_size, "SDL_RenderSetLogicalSize");
+        get(calls.render_clear, "SDL_RenderClear");
+        bool required = ok;
+        get(calls.set_window_fullscreen, "SDL_SetWindowFullscreen");
+        get(calls.render_set_integer_scale, "SDL_RenderSetIntegerScale");
+        return required;
     }();
     return loaded ? &calls : nullptr;
 }
@@ -89,7 +99,6 @@ uint32_t virtual_key_of_sdl(SDL_Keycode key) {
 bool SdlPresenter::open(const Screen& screen, int scale) {
     const SdlCalls* s = sdl();
     if (!s || s->init(SDL_INIT_VIDEO) != 0) return false;
-    scale_ = scale;
     auto* window = s->create_window("ZAL", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, screen.width * scale,
                                     screen.height * scale, 0);
     if (!window) return false;
@@ -98,6 +107,10 @@ bool SdlPresenter::open(const Screen& screen, int scale) {
                                                  screen.width, screen.height)
                              : nullptr;
     if (!texture) return false;
+    // The renderer scales the screen by whole factors into whatever size
+    // the window has (full screen too) and maps the stylus back to it.
+    s->render_set_logical_size(renderer, screen.width, screen.height);
+    if (s->render_set_integer_scale) s->render_set_integer_scale(renderer, SDL_TRUE);
     window_ = window;
     renderer_ = renderer;
     texture_ = texture;
@@ -110,6 +123,7 @@ void SdlPresenter::present(const Screen& screen) {
     if (!s || !window_ || screen.change_count == shown_change_) return;
     shown_change_ = screen.change_count;
     s->update_texture(static_cast<SDL_Texture*>(texture_), nullptr, screen.pixels.data(), screen.width * 2);
+    s->render_clear(static_cast<SDL_Renderer*>(renderer_));
     s->render_copy(static_cast<SDL_Renderer*>(renderer_), static_cast<SDL_Texture*>(texture_), nullptr, nullptr);
     s->render_present(static_cast<SDL_Renderer*>(renderer_));
 }
@@ -124,14 +138,14 @@ bool SdlPresenter::pump(int wait_ms) {
             case SDL_QUIT: return false;
             case SDL_MOUSEBUTTONDOWN:
                 ws::inject_pointer(e.button.button == SDL_BUTTON_RIGHT ? ws::WM_RBUTTONDOWN : ws::WM_LBUTTONDOWN,
-                                   e.button.x / scale_, e.button.y / scale_);
+                                   e.button.x, e.button.y);
                 break;
             case SDL_MOUSEBUTTONUP:
                 ws::inject_pointer(e.button.button == SDL_BUTTON_RIGHT ? ws::WM_RBUTTONUP : ws::WM_LBUTTONUP,
-                                   e.button.x / scale_, e.button.y / scale_);
+                                   e.button.x, e.button.y);
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.state & SDL_BUTTON_LMASK) ws::inject_pointer(ws::WM_MOUSEMOVE, e.motion.x / scale_, e.motion.y / scale_);
+                if (e.motion.state & SDL_BUTTON_LMASK) ws::inject_pointer(ws::WM_MOUSEMOVE, e.motion.x, e.motion.y);
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
@@ -156,11 +170,19 @@ bool SdlPresenter::pump(int wait_ms) {
     return true;
 }
 
+void SdlPresenter::set_full_screen(bool on) {
+    const SdlCalls* s = sdl();
+    if (!s || !window_ || !s->set_window_fullscreen) return;
+    s->set_window_fullscreen(static_cast<SDL_Window*>(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    shown_change_ = 0xFFFFFFFF;
+}
+
 #else
 
 bool SdlPresenter::open(const Screen&, int) { return false; }
 void SdlPresenter::present(const Screen&) {}
 bool SdlPresenter::pump(int) { return false; }
+void SdlPresenter::set_full_screen(bool) {}
 
 #endif
 

@@ -16,12 +16,14 @@ public:
     // wait_ms first (< 0: without limit). False when the window was closed.
     bool pump(int wait_ms);
     bool is_open() const { return window_ != nullptr; }
+    // The window covers the whole desktop (its panels hidden), the screen
+    // scaled by the largest whole factor that fits; or back to its size.
+    void set_full_screen(bool on);
 
 private:
     void* window_ = nullptr;
     void* renderer_ = nullptr;
     void* texture_ = nullptr;
-    int scale_ = 2;
     uint32_t shown_change_ = 0xFFFFFFFF;
 };
 

@@ -5,9 +5,8 @@ namespace zal::controls {
 using namespace ws;
 
 void register_control_classes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+    // Checked by name: resetting the window system forgets classes.
+    if (find_class("STATIC")) return;
     struct {
         const char* name;
         WindowProc proc;

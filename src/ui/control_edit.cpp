@@ -1,6 +1,8 @@
 // Edit controls, single- and multi-line, with selection and caret. Lines
-// of a multi-line control end with CR LF; lines longer than the control
-// are clipped, not wrapped.
+// of a multi-line control end with CR LF. A multi-line control wraps its
+// lines at word ends to its width unless it scrolls sideways
+// (ES_AUTOHSCROLL or WS_HSCROLL); the wrapped rows are its lines for the
+// line messages too.
 #include <algorithm>
 
 #include "ui/control_common.h"
@@ -33,32 +35,72 @@ EditState* state_of(Handle w) {
 
 bool multiline(const Window& w) { return (w.style & ES_MULTILINE) != 0; }
 
-std::vector<Line> lines_of(const std::u16string& text, bool multi) {
+std::u16string shown(const Window& w, std::u16string_view text) {
+    if (w.style & ES_PASSWORD) return std::u16string(text.size(), u'*');
+    return std::u16string(text);
+}
+
+bool wraps(const Window& w) { return multiline(w) && !(w.style & (ES_AUTOHSCROLL | WS_HSCROLL)); }
+
+// Splits the hard line [start, start + length) into rows no wider than
+// width, breaking after the last space that fits (inside a word when a
+// word alone is wider). Spaces at a break stay on the row they end.
+void wrap_line(const Window& w, gdi::Handle dc, size_t start, size_t length, int width, std::vector<Line>& out) {
+    std::u16string_view text(w.text);
+    auto extent = [&](size_t from, size_t count) { return gdi::text_extent(dc, shown(w, text.substr(from, count))).cx; };
+    size_t pos = start, end = start + length;
+    for (;;) {
+        if (extent(pos, end - pos) <= width) {
+            out.push_back(Line{pos, end - pos});
+            return;
+        }
+        size_t low = 1, high = end - pos;   // extent of high characters is too wide
+        while (low + 1 < high) {
+            size_t middle = (low + high) / 2;
+            (extent(pos, middle) <= width ? low : high) = middle;
+        }
+        size_t cut = low;
+        for (size_t i = low; i > 0; --i)
+            if (text[pos + i - 1] == u' ') {
+                cut = i;
+                break;
+            }
+        while (pos + cut < end && text[pos + cut] == u' ') ++cut;
+        out.push_back(Line{pos, cut});
+        pos += cut;
+        if (pos >= end) return;
+    }
+}
+
+std::vector<Line> lines_of(Handle w) {
+    Window* win = find_window(w);
+    const std::u16string& text = win->text;
+    if (!multiline(*win)) return {Line{0, text.size()}};
+    gdi::Handle dc = 0;
+    int width = client_rect(w).width() - 2 * kMargin;
+    if (wraps(*win) && width > 0) {
+        dc = gdi::get_dc(w);
+        gdi::select_object(dc, win->font);
+    }
     std::vector<Line> lines;
-    if (!multi) return {Line{0, text.size()}};
     size_t start = 0;
     for (;;) {
         size_t end = text.find(u'\n', start);
-        if (end == std::u16string::npos) {
-            lines.push_back(Line{start, text.size() - start});
-            return lines;
-        }
-        size_t length = end - start;
-        if (length > 0 && text[end - 1] == u'\r') --length;
-        lines.push_back(Line{start, length});
+        size_t length = (end == std::u16string::npos ? text.size() : end) - start;
+        if (end != std::u16string::npos && length > 0 && text[end - 1] == u'\r') --length;
+        if (dc && length > 0) wrap_line(*win, dc, start, length, width, lines);
+        else lines.push_back(Line{start, length});
+        if (end == std::u16string::npos) break;
         start = end + 1;
     }
+    if (dc) gdi::release_dc(w, dc);
+    return lines;
 }
 
 size_t line_of(const std::vector<Line>& lines, size_t pos) {
     for (size_t i = lines.size(); i-- > 0;)
         if (pos >= lines[i].start) return i;
     return 0;
-}
-
-std::u16string shown(const Window& w, std::u16string_view text) {
-    if (w.style & ES_PASSWORD) return std::u16string(text.size(), u'*');
-    return std::u16string(text);
 }
 
 int line_height(gdi::Handle dc) { return gdi::text_extent(dc, u"Ag").cy; }
@@ -70,12 +112,13 @@ void scroll_to_caret(Handle w) {
     if (!win || !s) return;
     gdi::Handle dc = gdi::get_dc(w);
     gdi::select_object(dc, win->font);
-    auto lines = lines_of(win->text, multiline(*win));
+    auto lines = lines_of(w);
     size_t li = line_of(lines, s->caret);
     int x = gdi::text_extent(dc, shown(*win, std::u16string_view(win->text).substr(lines[li].start, s->caret - lines[li].start))).cx;
     int width = client_rect(w).width() - 2 * kMargin;
     if (x - s->scroll_x > width - 1) s->scroll_x = x - width + 1;
     if (x < s->scroll_x) s->scroll_x = x;
+    if (wraps(*win)) s->scroll_x = 0;
     if (multiline(*win)) {
         int visible = std::max(1, (client_rect(w).height() - 2) / line_height(dc));
         if (li < s->first_line) s->first_line = li;
@@ -89,7 +132,7 @@ size_t position_at(Handle w, int x, int y) {
     EditState* s = state_of(w);
     gdi::Handle dc = gdi::get_dc(w);
     gdi::select_object(dc, win->font);
-    auto lines = lines_of(win->text, multiline(*win));
+    auto lines = lines_of(w);
     size_t li = 0;
     if (multiline(*win)) {
         int row = std::max(0, (y - 1) / line_height(dc));
@@ -116,7 +159,7 @@ void paint(Handle w) {
     ControlPaint p = begin_control_paint(w, read_only ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, gdi::kColorWindow);
     gdi::frame_rect(p.dc, p.rect, is_enabled(w) ? 0 : gdi::kColorShadow);
     int height = line_height(p.dc);
-    auto lines = lines_of(win->text, multiline(*win));
+    auto lines = lines_of(w);
     size_t sel_from = std::min(s->anchor, s->caret), sel_to = std::max(s->anchor, s->caret);
     bool focused = get_focus() == w;
     Rect inner{1, 1, p.rect.right - 1, p.rect.bottom - 1};
@@ -184,7 +227,7 @@ void key_down(Handle w, uint32_t key) {
     Window* win = find_window(w);
     EditState* s = state_of(w);
     const std::u16string& t = win->text;
-    auto lines = lines_of(t, multiline(*win));
+    auto lines = lines_of(w);
     size_t li = line_of(lines, s->caret);
     size_t column = s->caret - lines[li].start;
     switch (key) {
@@ -294,22 +337,22 @@ intptr_t edit_proc(Handle w, uint32_t message, uintptr_t wparam, intptr_t lparam
             replace_selection(w, text ? *text : std::u16string(), false);
             return 0;
         }
-        case EM_GETLINECOUNT: return static_cast<intptr_t>(lines_of(win->text, multiline(*win)).size());
+        case EM_GETLINECOUNT: return static_cast<intptr_t>(lines_of(w).size());
         case EM_LINEINDEX: {
-            auto lines = lines_of(win->text, multiline(*win));
+            auto lines = lines_of(w);
             auto line = static_cast<int32_t>(wparam);
             if (line < 0) return static_cast<intptr_t>(lines[line_of(lines, s->caret)].start);
             return static_cast<size_t>(line) < lines.size() ? static_cast<intptr_t>(lines[line].start) : -1;
         }
         case EM_LINELENGTH: {
-            auto lines = lines_of(win->text, multiline(*win));
+            auto lines = lines_of(w);
             auto index = static_cast<int32_t>(wparam);
             if (index < 0) return static_cast<intptr_t>(lines[line_of(lines, s->caret)].length);
             return static_cast<intptr_t>(lines[line_of(lines, std::min<size_t>(static_cast<size_t>(index), win->text.size()))].length);
         }
         case EM_GETLINE: {
             // Inside the runtime the line travels as a std::u16string.
-            auto lines = lines_of(win->text, multiline(*win));
+            auto lines = lines_of(w);
             auto* out = reinterpret_cast<std::u16string*>(lparam);
             if (wparam >= lines.size() || !out) return 0;
             *out = win->text.substr(lines[wparam].start, lines[wparam].length);

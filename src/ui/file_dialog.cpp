@@ -1,6 +1,7 @@
 // getfile and putfile: a modal dialog of our own on the screen listing a
-// folder (folders first, then the files the filter's first pattern list
-// matches), a name field, OK in the caption and a Cancel button.
+// folder (folders first, then the files the chosen type's patterns
+// match), a name field, a chooser among the filter's types, OK in the
+// caption and a Cancel button. Saving over an existing file asks first.
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -26,14 +27,22 @@ using namespace controls;
 
 namespace {
 
-constexpr uint32_t kListId = 10, kNameId = 11, kCancelId = 2;
+constexpr uint32_t kListId = 10, kNameId = 11, kTypeId = 12, kCancelId = 2;
+
+// One description|patterns pair of the filter; patterns lower-case.
+struct FileType {
+    std::string description;
+    std::vector<std::string> patterns;
+};
 
 struct FileDialog : WindowExtra {
+    bool save = false;
     std::string folder;                 // as the program writes it, ending in a separator
-    std::vector<std::string> patterns;  // lower-case
+    std::vector<FileType> types;
+    std::vector<std::string> patterns;  // of the chosen type; empty lists every file
     bool must_exist = false;
     std::string default_extension;
-    Handle list = 0, name = 0, label = 0;
+    Handle list = 0, name = 0, label = 0, type = 0;
     int done = 0;                       // 1 chosen, -1 cancelled
     std::string chosen;
 };
@@ -99,9 +108,25 @@ void confirm(Handle w, FileDialog& d) {
     if (!d.default_extension.empty() && name.find('.') == std::string::npos) name += "." + d.default_extension;
     std::string path = d.folder + name;
     if (d.must_exist && !path_exists(path)) return;
+    // Replacing a file is confirmed; the default answer (and so a run
+    // nobody answers) keeps it.
+    if (d.save && path_exists(path)) {
+        std::string question = narrow_to_utf8(name) + " already exists.\nDo you want to replace it?";
+        if (message_box("Save As...", question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+            if (is_window(d.name)) set_focus(d.name);
+            return;
+        }
+    }
+    if (!dialog_of(w)) return;
     d.chosen = path;
     d.done = 1;
-    (void)w;
+}
+
+void choose_type(FileDialog& d) {
+    auto index = static_cast<int32_t>(send_message(d.type, CB_GETCURSEL, 0, 0));
+    if (index < 0 || static_cast<size_t>(index) >= d.types.size()) return;
+    d.patterns = d.types[static_cast<size_t>(index)].patterns;
+    fill_list(d);
 }
 
 intptr_t file_dialog_proc(Handle w, uint32_t message, uintptr_t wparam, intptr_t lparam) {
@@ -122,26 +147,39 @@ intptr_t file_dialog_proc(Handle w, uint32_t message, uintptr_t wparam, intptr_t
         std::string text = wide_to_narrow(entry);
         if (ends_with_separator(text)) open_entry(*d, text);
         else set_window_text(d->name, entry);
+    } else if (id == kTypeId && code == CBN_SELCHANGE) {
+        choose_type(*d);
     }
     return 0;
 }
 
-// Patterns of the filter's first description|pattern pair, split at ';'.
-std::vector<std::string> first_patterns(const std::string& filter) {
-    std::vector<std::string> out;
-    size_t bar = filter.find('|');
-    if (bar == std::string::npos) return out;
-    size_t end = filter.find('|', bar + 1);
-    std::string list = filter.substr(bar + 1, end == std::string::npos ? std::string::npos : end - bar - 1);
+// The filter's description|patterns pairs; patterns are split at ';' and
+// "*.*" lists every file, names without a dot too.
+std::vector<FileType> file_types(const std::string& filter) {
+    std::vector<std::string> parts;
     size_t start = 0;
-    while (start <= list.size()) {
-        size_t semi = list.find(';', start);
-        std::string p = list.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
-        if (!p.empty()) out.push_back(lower_ascii(p));
-        if (semi == std::string::npos) break;
-        start = semi + 1;
+    for (;;) {
+        size_t bar = filter.find('|', start);
+        parts.push_back(filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos) break;
+        start = bar + 1;
     }
-    return out;
+    std::vector<FileType> types;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        FileType type{parts[i], {}};
+        size_t from = 0;
+        const std::string& list = parts[i + 1];
+        while (from <= list.size()) {
+            size_t semi = list.find(';', from);
+            std::string p = lower_ascii(list.substr(from, semi == std::string::npos ? std::string::npos : semi - from));
+            if (p == "*.*") p = "*";
+            if (!p.empty()) type.patterns.push_back(p);
+            if (semi == std::string::npos) break;
+            from = semi + 1;
+        }
+        types.push_back(std::move(type));
+    }
+    return types;
 }
 
 // The three characters three places after the first '|': "txt" of "*.txt".
@@ -178,7 +216,9 @@ std::string run_file_dialog(bool save, const std::string& filter, const std::str
     find_window(w)->extra = std::move(state);
     d.folder = !folder.empty() ? folder : !g_last_folder.empty() ? g_last_folder : root_folder();
     if (!ends_with_separator(d.folder)) d.folder += "\\";
-    d.patterns = first_patterns(filter);
+    d.save = save;
+    d.types = file_types(filter);
+    if (!d.types.empty()) d.patterns = d.types[0].patterns;
     d.must_exist = !save;
     if (save) d.default_extension = default_extension_of(filter);
     Rect c = client_rect(w);
@@ -189,10 +229,17 @@ std::string run_file_dialog(bool save, const std::string& filter, const std::str
         return h;
     };
     d.label = child("STATIC", 9, 0, 4, 2, c.right - 8, 16, u"");
-    d.list = child("LISTBOX", kListId, LBS_NOTIFY, 4, 20, c.right - 8, c.bottom - 80, u"");
-    child("STATIC", 8, 0, 4, c.bottom - 56, 60, 16, u"Name:");
-    d.name = child("EDIT", kNameId, 0, 4, c.bottom - 38, c.right - 8, 22, u"");
-    child("BUTTON", kCancelId, 0, c.right - 64, c.bottom - 58, 60, 18, u"Cancel");
+    d.list = child("LISTBOX", kListId, LBS_NOTIFY | WS_VSCROLL, 4, 20, c.right - 8, c.bottom - 106, u"");
+    child("STATIC", 8, 0, 4, c.bottom - 82, 60, 16, u"Name:");
+    d.name = child("EDIT", kNameId, 0, 4, c.bottom - 64, c.right - 8, 22, u"");
+    child("BUTTON", kCancelId, 0, c.right - 64, c.bottom - 84, 60, 18, u"Cancel");
+    child("STATIC", 7, 0, 4, c.bottom - 38, 36, 16, u"Type:");
+    d.type = child("COMBOBOX", kTypeId, 0, 40, c.bottom - 40, c.right - 44, 20, u"");
+    for (const FileType& t : d.types) {
+        std::u16string text = narrow_to_wide(t.description);
+        send_message(d.type, CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(&text));
+    }
+    if (!d.types.empty()) send_message(d.type, CB_SETCURSEL, 0, 0);
     fill_list(d);
     if (owner) enable_window(owner, false);
     show_window(w, SW_SHOW);

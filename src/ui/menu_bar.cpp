@@ -6,6 +6,7 @@
 #include "platform/gdi.h"
 #include "platform/screen.h"
 #include "ui/menus.h"
+#include "ui/standard_images.h"
 
 namespace zal {
 
@@ -16,6 +17,7 @@ namespace {
 struct BarButton {
     std::u16string text;
     int image = -2;
+    uint32_t bitmap = 0;
     uint32_t id = 0;
     uint32_t popup = 0;
     bool separator = false;
@@ -64,6 +66,11 @@ void paint_bar(Handle bar) {
             if (pressed) gdi::fill_solid(dc, button.place, gdi::kColorHighlight);
             gdi::set_text_color(dc, pressed ? gdi::kColorHighlightText : gdi::kColorText);
             Rect text = button.place;
+            if (button.text.empty() && button.bitmap == 0 &&
+                draw_standard_image(dc, button.image, button.place.left + (button.place.width() - kStandardImageSize) / 2,
+                                    button.place.top + (button.place.height() - kStandardImageSize) / 2))
+                continue;
+            // An image of a program's own bitmap, or beyond the standard list.
             std::u16string label = button.text.empty() ? u"\u25A0" : button.text;
             gdi::draw_text(dc, label, text, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_CENTER);
         }
@@ -149,11 +156,12 @@ void add_menu_bar_text_button(Handle bar, const std::u16string& text, uint32_t i
     invalidate_rect(bar, nullptr, true);
 }
 
-void add_menu_bar_image_button(Handle bar, int image, uint32_t id, bool separator) {
+void add_menu_bar_image_button(Handle bar, int image, uint32_t id, bool separator, uint32_t bitmap) {
     BarState* b = bar_of(bar);
     if (!b) return;
     BarButton button;
     button.image = image;
+    button.bitmap = bitmap;
     button.id = id;
     button.separator = separator;
     b->buttons.push_back(button);

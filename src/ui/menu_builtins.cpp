@@ -48,7 +48,7 @@ void bi_newbutton(Node*) {
     WindowRecord* r = find_record(arg_handle(a[0]));
     if (!r || !is_menu_bar(r->menu_bar)) return;
     int image = arg_int(a[2]);
-    add_menu_bar_image_button(r->menu_bar, image, arg_handle(a[3]), image == -1);
+    add_menu_bar_image_button(r->menu_bar, image, arg_handle(a[3]), image == -1, arg_handle(a[1]));
 }
 
 void bi_newsubmenu(Node*) {

@@ -2,6 +2,7 @@
 
 #include "platform/arena.h"
 #include "ui/accelerators.h"
+#include "ui/message_box_window.h"
 #include "ui/window_record.h"
 #include "vm/app_record.h"
 #include "vm/vm_hooks.h"
@@ -77,6 +78,7 @@ void install_message_queue() {
     g_vm_hooks.main_window = main_window_hook;
     g_vm_hooks.suspend_form_events = park_window_procedures;
     g_vm_hooks.release_windows = release_program_windows;
+    install_screen_message_box();
 }
 
 }  // namespace zal

@@ -28,7 +28,8 @@ bool take_message(QueuedMessage& out, int wait_ms);
 void dispatch_message(const QueuedMessage& m);
 // Dispatches every waiting message, without waiting for more.
 void process_waiting_messages();
-// Routes the machine's posting, pumping and release hooks to the window system.
+// Routes the machine's posting, pumping and release hooks to the window
+// system, and windowed message boxes onto the screen.
 void install_message_queue();
 
 }  // namespace zal

@@ -1,8 +1,11 @@
 #include "ui/status_window.h"
 
 #include <algorithm>
+#include <chrono>
+#include <string>
 
 #include "platform/gdi.h"
+#include "platform/message_box.h"
 #include "platform/screen.h"
 #include "platform/screen_input.h"
 #include "platform/text.h"
@@ -46,10 +49,15 @@ intptr_t status_proc(Handle w, uint32_t message, uintptr_t wparam, intptr_t lpar
     return 0;
 }
 
-}  // namespace
+// A load made before any form has no screen to draw on yet: the screen is
+// opened for the window once the load has lasted long enough to be seen,
+// so that quick loads of programs without forms open no desktop window.
+constexpr int64_t kOpenScreenAfterMs = 250;
+bool g_waiting_for_screen = false;
+std::chrono::steady_clock::time_point g_load_start;
+std::string g_text_so_far;
 
-void open_status_window() {
-    if (g_window || !screen_input_started() || !status_window_switch()) return;
+void create_status_window() {
     WindowClass cls;
     cls.name = "StatusWindowClass";
     cls.proc = status_proc;
@@ -63,7 +71,30 @@ void open_status_window() {
     g_font = gdi::create_font(font);
 }
 
+}  // namespace
+
+void open_status_window() {
+    if (g_window || !status_window_switch()) return;
+    if (!screen_input_started()) {
+        // Headless there is no one to see it until a form exists.
+        if (is_headless()) return;
+        g_waiting_for_screen = true;
+        g_load_start = std::chrono::steady_clock::now();
+        g_text_so_far.clear();
+        return;
+    }
+    create_status_window();
+}
+
 void update_status_window(const char* text, int tenth) {
+    if (g_waiting_for_screen) {
+        if (text) g_text_so_far = text;
+        if (std::chrono::steady_clock::now() - g_load_start < std::chrono::milliseconds(kOpenScreenAfterMs)) return;
+        g_waiting_for_screen = false;
+        start_screen_input();
+        create_status_window();
+        if (!text) text = g_text_so_far.c_str();
+    }
     Window* w = find_window(g_window);
     if (!w) return;
     if (text) w->text = narrow_to_wide(text);
@@ -74,9 +105,12 @@ void update_status_window(const char* text, int tenth) {
     }
     invalidate_rect(g_window, nullptr, true);
     update_window(g_window);
+    // A load does not wait for messages, so the screen is shown from here.
+    if (InputSource* input = input_source()) input->present();
 }
 
 void close_status_window() {
+    g_waiting_for_screen = false;
     if (g_window) destroy_window(g_window);
     g_window = 0;
     unregister_class("StatusWindowClass");

@@ -1,7 +1,9 @@
 // The status window of program loads: a small bordered window at the
 // bottom right of the screen with the load's text and a progress bar in
-// tenths. It is drawn only while the screen is open and the
-// showstatuswindow switch is on.
+// tenths, drawn while the showstatuswindow switch is on. With a display a
+// load made before any form (the first program's own load too) opens the
+// screen for it once it has lasted a quarter of a second; headless it is
+// drawn only once a form or dialog has opened the screen.
 #pragma once
 #include <string>
 

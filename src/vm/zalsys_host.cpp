@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/registry_store.h"
+#include "platform/window_program_messages.h"
 
 namespace zal {
 
@@ -81,6 +82,10 @@ ZalSysServices make_services() {
     };
     s.screen_width = screen_dimension(false);
     s.screen_height = screen_dimension(true);
+    s.send_message = ws::send_program_message;
+    s.post_message = [](uint32_t w, uint32_t m, uintptr_t wp, intptr_t lp) { return int32_t(ws::post_program_message(w, m, wp, lp)); };
+    s.set_timer = ws::set_timer;
+    s.kill_timer = [](uint32_t w, uint32_t id) { return int32_t(ws::kill_timer(w, id)); };
     return s;
 }
 

@@ -9,7 +9,7 @@
 
 namespace zal {
 
-constexpr uint32_t kZalSysServicesVersion = 1;
+constexpr uint32_t kZalSysServicesVersion = 2;
 
 // Registry hives as the runtime's store knows them.
 enum ZalSysHive : int32_t { kHiveCurrentUser = 0, kHiveClassesRoot = 1, kHiveLocalMachine = 2 };
@@ -39,6 +39,12 @@ struct ZalSysServices {
     int32_t (*reg_delete_value)(int32_t hive, const char* key, const char* name);
     int32_t screen_width;
     int32_t screen_height;
+    // The window system: texts and buffers of messages are addresses of
+    // the program's memory, translated by the runtime.
+    intptr_t (*send_message)(uint32_t window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+    int32_t (*post_message)(uint32_t window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+    uint32_t (*set_timer)(uint32_t window, uint32_t id, uint32_t elapse_ms);
+    int32_t (*kill_timer)(uint32_t window, uint32_t id);
 };
 
 }  // namespace zal

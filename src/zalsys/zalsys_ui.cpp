@@ -1,4 +1,5 @@
-// Message boxes, the beep and the screen metrics.
+// Message boxes, the beep, the screen metrics, and messages and timers of
+// the runtime's window system.
 #include "zalsys/zalsys.h"
 
 namespace zal::sys {
@@ -33,6 +34,22 @@ int32_t GetSystemMetrics(int32_t index) {
     }
 }
 
+intptr_t SendMessageW(uint32_t window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    return g_services->send_message(window, message, wparam, lparam);
+}
+
+int32_t PostMessageW(uint32_t window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    return g_services->post_message(window, message, wparam, lparam);
+}
+
+// Timers post WM_TIMER to their window; a timer procedure (native code
+// to call back) is not supported and gives 0.
+uint32_t SetTimer(uint32_t window, uint32_t id, uint32_t elapse_ms, uintptr_t procedure) {
+    return procedure ? 0 : g_services->set_timer(window, id, elapse_ms);
+}
+
+int32_t KillTimer(uint32_t window, uint32_t id) { return g_services->kill_timer(window, id); }
+
 }  // namespace
 
 const Export* ui_exports() {
@@ -40,6 +57,10 @@ const Export* ui_exports() {
         {"MessageBoxW", reinterpret_cast<void*>(MessageBoxW)},
         {"MessageBeep", reinterpret_cast<void*>(MessageBeep)},
         {"GetSystemMetrics", reinterpret_cast<void*>(GetSystemMetrics)},
+        {"SendMessageW", reinterpret_cast<void*>(SendMessageW)},
+        {"PostMessageW", reinterpret_cast<void*>(PostMessageW)},
+        {"SetTimer", reinterpret_cast<void*>(SetTimer)},
+        {"KillTimer", reinterpret_cast<void*>(KillTimer)},
         {nullptr, nullptr},
     };
     return list;
