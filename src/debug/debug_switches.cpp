@@ -1,10 +1,13 @@
 #include "debug/debug_switches.h"
 
+#include "asm/machine_frames.h"
 #include "compiler/debug_log.h"
+#include "debug/debugger_link.h"
 #include "debug/memory_tracker.h"
 #include "debug/profiler.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
+#include "vm/machine.h"
 
 namespace zal {
 
@@ -12,9 +15,26 @@ DebugSwitches g_debug_switches;
 
 void install_debugger_stop();   // debugger_link.cpp
 
+namespace {
+
+// Machine code instrumented by the assembler reaches the line hook, the
+// profile points and the step mode through the assembler's hooks.
+void connect_machine_code(bool debugger, bool profile) {
+    armasm::AsmDebugHooks& hooks = armasm::g_asm_debug_hooks;
+    if (debugger) {
+        hooks.line_hook = [](const char* file, int line) { line_hook(file, static_cast<uint32_t>(line)); };
+        hooks.step_mode = reinterpret_cast<int*>(&g_debugger.step_mode);
+    }
+    if (profile)
+        hooks.profile_point = [](int line, const char* file) { profile_point(vm.app, file, static_cast<uint32_t>(line)); };
+}
+
+}  // namespace
+
 void start_debugging(bool debugger, bool profile, bool memory) {
     g_debug_switches = {debugger, profile, memory};
     if (debugger) install_debugger_stop();
+    connect_machine_code(debugger, profile);
     if (memory) start_memory_tracking();
 }
 

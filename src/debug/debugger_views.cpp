@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "asm/machine_frames.h"
+#include "asm/register_file.h"
 #include "core/scope.h"
 #include "debug/debug_markers.h"
 #include "debug/debugger_link.h"
 #include "debug/listing.h"
-#include "debug/machine_frames.h"
 #include "host/loader.h"
 #include "lib/group_separators.h"
 #include "platform/arena.h"
@@ -164,9 +165,26 @@ uint32_t frame_address(const std::vector<std::string>& args) {
     return args.empty() ? 0 : static_cast<uint32_t>(to_int64(text_to_number(args[0].c_str())));
 }
 
+// Machine-code frames are named by their depth, 1 for the oldest, which
+// stays the same while the frame lives.
+const armasm::MachineCodeFrame* machine_frame(const std::vector<armasm::MachineCodeFrame>& newest_first, uint32_t id) {
+    if (id == 0 || id > newest_first.size()) return nullptr;
+    return &newest_first[newest_first.size() - id];
+}
+
+// A local's name in the register file: an arena address of a text.
+std::string machine_text(uint32_t address) {
+    const char* p = static_cast<const char*>(arena::pointer_from(address));
+    void* start = nullptr;
+    size_t size = 0;
+    if (p == nullptr || !arena::block_containing(p, &start, &size)) return "";
+    return std::string(p, strnlen(p, static_cast<const char*>(start) + size - p));
+}
+
 }  // namespace
 
 bool debugger_view(const std::string& name, const std::vector<std::string>& args, std::vector<std::string>& lines) {
+    const std::vector<armasm::MachineCodeFrame> frames = armasm::active_machine_frames();
     if (name == "LOCAL") {
         variable_lines(vm.local_scope, lines);
     } else if (name == "APPGLOBAL") {
@@ -174,30 +192,27 @@ bool debugger_view(const std::string& name, const std::vector<std::string>& args
     } else if (name == "GLOBAL") {
         variable_lines(g_shared_list, lines);
     } else if (name == "LOCALSTACK") {
-        if (MachineFrame* f = find_machine_frame(vm.app, frame_address(args)))
-            for (uint32_t i = 0; i < f->saved_local_count; ++i)
-                lines.push_back(named_value_line(f->saved_local_names[i] ? f->saved_local_names[i] : "", nullptr,
-                                                 f->saved_local_values[i]));
+        if (const armasm::MachineCodeFrame* f = machine_frame(frames, frame_address(args)))
+            for (const auto& [local, value] : f->locals)
+                lines.push_back(named_value_line(local, nullptr, static_cast<int32_t>(value)));
     } else if (name == "STACKPARAMS") {
-        if (MachineFrame* f = find_machine_frame(vm.app, frame_address(args)))
-            for (ParameterRecord* p = f->parameters; p; p = p->next)
-                lines.push_back(named_value_line(p->name ? p->name : "", p->text, p->number));
+        // Frames of assembler code carry no parameter records.
     } else if (name == "TRACE") {
         trace_lines(args, lines);
     } else if (name == "CALLSTACK") {
-        for (MachineFrame* f = vm.app ? vm.app->machine_frames : nullptr; f; f = f->older) {
-            std::string shown = f->name ? f->name : "";
-            shown = shown.substr(0, shown.find('('));
-            lines.push_back(shown + "|0x" + hex8(f));
+        for (size_t i = 0; i < frames.size(); ++i) {
+            std::string shown = frames[i].name.substr(0, frames[i].name.find('('));
+            char id[16];
+            std::snprintf(id, sizeof id, "%08zX", frames.size() - i);
+            lines.push_back(shown + "|0x" + id);
         }
     } else if (name == "REGISTERS") {
         static const char* const kNames[] = {"R0", "R1", "R2", "R3", "SF", "SP"};
-        const RegisterFile* regs = g_debug_register_file;
+        const armasm::RegisterFile* regs = armasm::register_file();
         for (int i = 0; i < 6; ++i) lines.push_back(named_value_line(kNames[i], nullptr, regs ? regs->registers[i] : 0));
         if (regs)
-            for (uint32_t i = 0; i < regs->local_count && i < kMachineLocals; ++i)
-                lines.push_back(named_value_line(regs->local_names[i] ? regs->local_names[i] : "", nullptr,
-                                                 regs->local_values[i]));
+            for (uint32_t i = 0; i < regs->count && i < 128; ++i)
+                lines.push_back(named_value_line(machine_text(regs->names[i]), nullptr, static_cast<int32_t>(regs->values[i])));
     } else if (name == "STACK") {
         stack_lines(lines);
     } else if (name == "APPLICATION") {
