@@ -95,6 +95,8 @@ ProcRecord* last_procedure_named(App* app, const std::string& name) {
 std::string calling_file_text() {
     Node* n = vm.node;
     const char* name = (n && g_vm_hooks.source_file_name) ? g_vm_hooks.source_file_name(vm.app, n->source_file) : nullptr;
+    // The main file is the application's own.
+    if ((!name || !*name) && n && n->source_file == 0 && vm.app) name = vm.app->name;
     if (!name || !*name) return "<null>";
     std::string file = path_exists(name) ? name_part(name) : std::string(name);
     return lower_ascii(file);

@@ -1,5 +1,8 @@
 #include "debug/debug_switches.h"
 
+#include <set>
+#include <string>
+
 #include "asm/machine_frames.h"
 #include "compiler/debug_log.h"
 #include "debug/debugger_link.h"
@@ -26,7 +29,12 @@ void connect_machine_code(bool debugger, bool profile) {
         hooks.step_mode = reinterpret_cast<int*>(&g_debugger.step_mode);
     }
     if (profile)
-        hooks.profile_point = [](int line, const char* file) { profile_point(vm.app, file, static_cast<uint32_t>(line)); };
+        hooks.profile_point = [](int line, const char* file) {
+            // Profile records keep the name's address: the file text of machine
+            // code is a temporary, so each distinct name is kept once here.
+            static std::set<std::string> names;
+            profile_point(vm.app, names.insert(file ? file : "").first->c_str(), static_cast<uint32_t>(line));
+        };
 }
 
 }  // namespace
