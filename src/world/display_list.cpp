@@ -5,6 +5,7 @@
 
 #include "game/game_context.h"
 #include "world/boxes.h"
+#include "world/map_view.h"
 #include "world/world_state.h"
 
 namespace zal::world {
@@ -78,7 +79,8 @@ bool wants_display(const Sprite& s) {
 }
 
 void note_display_change(const Sprite& s) {
-    if (s.listed != wants_display(s)) {
+    // In iso display a listed sprite that moves may change its depth.
+    if (s.listed != wants_display(s) || (s.listed && map_view().iso)) {
         WorldState& w = world();
         w.relight_flag = w.display_flag = true;
     }
@@ -114,7 +116,9 @@ void display_update() {
             if (s->auto_scroll_x != 0 || s->auto_scroll_y != 0 || (s->options & (kScreenFixedX | kScreenFixedY)))
                 compute_boxes(*s);
         }
-        if (w.resort_flag) {
+        if (map_view().iso) {
+            iso_display_rebuild();
+        } else if (w.resort_flag) {
             for (Sprite* s : w.display) s->listed = false;
             w.display.clear();
             compacting_needed = false;

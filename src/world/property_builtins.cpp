@@ -8,6 +8,7 @@
 #include "world/collision_grid.h"
 #include "world/display_list.h"
 #include "world/geometry.h"
+#include "world/map_view.h"
 #include "world/masks.h"
 #include "world/sprite_setup.h"
 #include "world/world_args.h"
@@ -268,7 +269,7 @@ void bi_setspriteisoheight(Node*) {
 
 void bi_setspritelayer(Node*) {
     ArgCells a(2);
-    if (Sprite* s = arg_sprite(a[0])) s->layer = arg_int(a[1]);
+    if (Sprite* s = arg_sprite(a[0])) set_sprite_layer(*s, arg_int(a[1]));
 }
 
 void bi_spriteinview(Node*) {

@@ -5,6 +5,7 @@
 #include "game/game_context.h"
 #include "game/primitives.h"
 #include "world/boxes.h"
+#include "world/map_view.h"
 #include "world/sprite_store.h"
 #include "world/world_state.h"
 
@@ -48,7 +49,7 @@ void draw_sprite_frame(game::DrawContext& dc, Sprite& s, int x, int y, int frame
     const Rect saved_clip = dc.clip;
     if ((s.options_high & kClipToParent) && s.parent != 0 && !for_mask)
         if (Sprite* p = sprite_from_handle(s.parent)) dc.clip = p->drawn_box;
-    const int light = -1;   // no map lighting
+    const int light = for_mask ? -1 : sprite_light_level(s);
     Surface* surface = s.live_surface();
     if (surface == nullptr) {
         const int saved_blend = dc.blend;
@@ -89,7 +90,7 @@ void render_sprites() {
             if (!(fixing & kScreenFixedY)) py -= oy;
         }
         Surface* surface = s->surface;
-        if ((!s->full_render || (s->options & kDecoration)) && surface != nullptr) {
+        if ((!s->full_render || (s->options & kDecoration)) && surface != nullptr && map_view().light_level == 0) {
             if (s->frame < 0 || s->frame >= static_cast<int>(s->frames.size())) continue;
             if (game::surface_from_handle(s->surface_handle) != surface) continue;
             game::blit(dc, px, py, *surface, s->frames[static_cast<size_t>(s->frame)]);

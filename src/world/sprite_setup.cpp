@@ -10,6 +10,7 @@
 #include "world/callbacks.h"
 #include "world/collision_grid.h"
 #include "world/display_list.h"
+#include "world/map_view.h"
 #include "world/masks.h"
 #include "world/motion.h"
 #include "world/sprite_render.h"
@@ -131,11 +132,13 @@ void world_reset() {
     w.display_flag = w.resort_flag = false;
     w.last_gravity = w.last_motion = tick_ms();
     w.stylus_holder = 0;
+    map_view_reset();
 }
 
 void world_shut() {
     clear_all_sprites();
     world().grid.cells.clear();
+    map_view_shut();
 }
 
 void world_pause(bool frozen) {
@@ -144,6 +147,7 @@ void world_pause(bool frozen) {
 
 void world_prepare() {
     if (world().display_flag) display_update();
+    map_relight();
 }
 
 }  // namespace
@@ -151,7 +155,7 @@ void world_prepare() {
 void install_world_hooks() {
     game::WorldHooks& h = game::world_hooks();
     h.prepare_render = world_prepare;
-    h.draw = render_sprites;
+    h.draw = render_world;
     h.process = world_process;
     h.reset = world_reset;
     h.shut = world_shut;
