@@ -29,6 +29,7 @@ constexpr uint16_t kDefaultKeys[8] = {38, 40, 37, 39, 13, 32, 17, 16};
 
 void shut_display() {
     GameContext& g = game();
+    if (world_hooks().clear_particles) world_hooks().clear_particles();
     if (world_hooks().shut) world_hooks().shut();
     g.procedure = 0;
     if (g.active) end_scene();
@@ -106,6 +107,7 @@ void bi_g_init(Node*) {
         g.suspension = 0;
         g.gravity_period = g.motion_period = 5;
         g.collision_messages = false;
+        if (world_hooks().clear_particles) world_hooks().clear_particles();
         if (world_hooks().reset) world_hooks().reset();
         g.active = true;
         // The game draws the whole window: no paint of the form covers it.

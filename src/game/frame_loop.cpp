@@ -74,6 +74,7 @@ void render_pass() {
     if (g.clear_and_render) {
         clear(g.target, g.clear_colour);
         if (world_hooks().draw) world_hooks().draw();
+        if (world_hooks().draw_particles) world_hooks().draw_particles();
     }
     if (g.paint_callback && g.procedure != 0) call_game_procedure(kPaint);
     if (g.show_fps) {
@@ -99,6 +100,7 @@ void processing_step() {
     }
     uint32_t clock = tick_ms();
     if (world_hooks().process) world_hooks().process(clock);
+    if (world_hooks().process_particles) world_hooks().process_particles(clock);
     if (g.timer_period == -1 || static_cast<int64_t>(clock - g.last_timer) >= g.timer_period) {
         if (g.timer_period != -1) g.last_timer = clock;
         if (g.procedure != 0) call_game_procedure(kGameTimer);

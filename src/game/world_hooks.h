@@ -13,6 +13,9 @@ struct WorldHooks {
     void (*reset)() = nullptr;                   // g_init
     void (*shut)() = nullptr;                    // g_shut
     void (*pause)(bool frozen) = nullptr;
+    void (*process_particles)(uint32_t clock) = nullptr;   // after the sprite walk, when switched on
+    void (*draw_particles)() = nullptr;                    // after the sprites, when switched on
+    void (*clear_particles)() = nullptr;                   // g_init, g_shut
 };
 
 WorldHooks& world_hooks();

@@ -35,6 +35,7 @@ constexpr BindingList kBindingLists[] = {
     sound_builtin_bindings,
     world_builtin_bindings,
     map_builtin_bindings,
+    particle_builtin_bindings,
     asm_builtin_bindings,
     com_builtin_bindings,
     debug_builtin_bindings,

@@ -32,6 +32,7 @@ const BuiltinBinding* game_builtin_bindings();
 const BuiltinBinding* sound_builtin_bindings();
 const BuiltinBinding* world_builtin_bindings();
 const BuiltinBinding* map_builtin_bindings();
+const BuiltinBinding* particle_builtin_bindings();
 const BuiltinBinding* asm_builtin_bindings();
 const BuiltinBinding* com_builtin_bindings();
 const BuiltinBinding* debug_builtin_bindings();
