@@ -34,6 +34,7 @@ constexpr BindingList kBindingLists[] = {
     game_builtin_bindings,
     sound_builtin_bindings,
     world_builtin_bindings,
+    path_builtin_bindings,
     asm_builtin_bindings,
     com_builtin_bindings,
     debug_builtin_bindings,

@@ -31,6 +31,7 @@ const BuiltinBinding* matrix_builtin_bindings();
 const BuiltinBinding* game_builtin_bindings();
 const BuiltinBinding* sound_builtin_bindings();
 const BuiltinBinding* world_builtin_bindings();
+const BuiltinBinding* path_builtin_bindings();
 const BuiltinBinding* asm_builtin_bindings();
 const BuiltinBinding* com_builtin_bindings();
 const BuiltinBinding* debug_builtin_bindings();
