@@ -36,6 +36,7 @@ constexpr BindingList kBindingLists[] = {
     world_builtin_bindings,
     map_builtin_bindings,
     particle_builtin_bindings,
+    path_builtin_bindings,
     asm_builtin_bindings,
     com_builtin_bindings,
     debug_builtin_bindings,

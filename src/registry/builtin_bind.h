@@ -33,6 +33,7 @@ const BuiltinBinding* sound_builtin_bindings();
 const BuiltinBinding* world_builtin_bindings();
 const BuiltinBinding* map_builtin_bindings();
 const BuiltinBinding* particle_builtin_bindings();
+const BuiltinBinding* path_builtin_bindings();
 const BuiltinBinding* asm_builtin_bindings();
 const BuiltinBinding* com_builtin_bindings();
 const BuiltinBinding* debug_builtin_bindings();

@@ -9,6 +9,7 @@
 #include "world/collision.h"
 #include "world/collision_grid.h"
 #include "world/display_list.h"
+#include "world/path_store.h"
 #include "world/sprite_store.h"
 #include "world/world_state.h"
 
@@ -219,6 +220,7 @@ void world_process(uint32_t clock) {
     bool motion_tick = g.motion_period == -1 || static_cast<int64_t>(clock - w.last_motion) >= g.motion_period;
     if (motion_tick) w.last_motion = clock;
     update_sprites(clock, gravity_tick, motion_tick, g.delta);
+    advance_paths();
 }
 
 }  // namespace zal::world

@@ -13,6 +13,7 @@
 #include "world/map_view.h"
 #include "world/masks.h"
 #include "world/motion.h"
+#include "world/path_store.h"
 #include "world/sprite_render.h"
 #include "world/sprite_store.h"
 #include "world/world_state.h"
@@ -123,6 +124,7 @@ namespace {
 void world_reset() {
     WorldState& w = world();
     clear_all_sprites();
+    clear_paths();
     const game::GameContext& g = game::game();
     w.border = {0, 0, g.width, g.height};
     w.gravity = w.friction = 0;
