@@ -23,8 +23,9 @@ endfunction()
 include(GNUInstallDirs)
 zal_com_server(testobject)
 
-# Program tests find the test server through a registry store of the build.
-set_property(TEST programs APPEND PROPERTY ENVIRONMENT "ZAL_REGISTRY=${CMAKE_BINARY_DIR}/test-registry")
+# Program and unit tests find the test server through a registry store of the
+# build, so registrations made by other checkouts cannot interfere.
+set_property(TEST programs unit_com APPEND PROPERTY ENVIRONMENT "ZAL_REGISTRY=${CMAKE_BINARY_DIR}/test-registry")
 
 # The database objects, over SQLite.
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)

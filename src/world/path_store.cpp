@@ -8,6 +8,7 @@
 #include "game/primitives.h"
 #include "platform/arena.h"
 #include "world/boxes.h"
+#include "world/display_list.h"
 #include "world/sprite_store.h"
 #include "world/world_state.h"
 
@@ -74,6 +75,7 @@ void advance(Path& p, Sprite& s) {
     s.x = pt.x;
     s.y = pt.y;
     compute_boxes(s);
+    note_display_change(s);
     if (++p.next_point >= p.route.size()) path_remove(p.handle);
 }
 
