@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "com/com_guid.h"
 #include "com/com_interfaces.h"
 #include "com/com_registration.h"
 #include "platform/paths.h"
+#include "platform/registry_store.h"
 
 namespace zal::com {
 
@@ -42,10 +44,15 @@ HRESULT server_entry(const std::string& path, GetClassObject& entry) {
 
 // The servers shipped in the com folder beside the executable register themselves
 // the first time a class cannot be found, so an installed runtime needs
-// no separate registration step.
+// no separate registration step. Once per registry store: a process may
+// be pointed at another store later.
 bool register_shipped_servers() {
-    static std::atomic<bool> done{false};
-    if (done.exchange(true)) return false;
+    static std::mutex lock;
+    static std::set<std::string> stores_done;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!stores_done.insert(registry_folder()).second) return false;
+    }
     std::error_code ec;
     std::string folder = executable_path();
     folder = folder.substr(0, folder.rfind('/') + 1) + "com";

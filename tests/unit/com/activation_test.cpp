@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 
 #include "com/automation_object.h"
 #include "com/com_activation.h"
@@ -30,12 +31,14 @@ protected:
     void SetUp() override {
         folder_ = std::filesystem::temp_directory_path() / ("zal-com-test-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder_);
+        if (const char* old = std::getenv("ZAL_REGISTRY")) saved_ = old;
         ::setenv("ZAL_REGISTRY", folder_.c_str(), 1);
         server_ = runtime_folder() + "com/testobject.so";
         ASSERT_EQ(call_registration_entry(server_), S_OK);
     }
     void TearDown() override {
-        ::unsetenv("ZAL_REGISTRY");
+        if (saved_) ::setenv("ZAL_REGISTRY", saved_->c_str(), 1);
+        else ::unsetenv("ZAL_REGISTRY");
         std::filesystem::remove_all(folder_);
     }
     long live_server_objects() {
@@ -55,6 +58,7 @@ protected:
     }
     std::filesystem::path folder_;
     std::string server_;
+    std::optional<std::string> saved_;
 };
 
 // An event sink that counts its calls and keeps the first argument.
