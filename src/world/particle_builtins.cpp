@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/numtext.h"
 #include "registry/builtin_bind.h"
+#include "world/explode.h"
 #include "world/particle_pass.h"
 #include "world/particle_store.h"
 #include "world/world_args.h"
@@ -169,6 +170,7 @@ const BuiltinBinding* particle_builtin_bindings() {
         {"particles", bi_particles},
         {"processparticles", bi_processparticles},
         {"renderparticles", bi_renderparticles},
+        {"explode", bi_explode},
         {"particlex", get_field<&Particle::x>},
         {"setparticlex", set_field<&Particle::x>},
         {"particley", get_field<&Particle::y>},

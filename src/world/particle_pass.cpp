@@ -5,6 +5,7 @@
 
 #include "game/game_context.h"
 #include "world/callbacks.h"
+#include "world/masks.h"
 #include "world/particle_store.h"
 #include "world/sprite_render.h"
 #include "world/sprite_store.h"
@@ -33,17 +34,35 @@ bool intersects(const Rect& a, const Rect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+// True when a set pixel of one particle's frame lies on a set pixel of the
+// other's inside the overlap of their rectangles.
+bool frames_meet(const Particle& p, Sprite& s, const Rect& p_rect, const Particle& q, Sprite& t, const Rect& q_rect) {
+    const FrameMask* mp = frame_mask(s, p.frame);
+    const FrameMask* mq = frame_mask(t, q.frame);
+    if (mp == nullptr || mq == nullptr) return false;
+    const Rect o = game::intersect(p_rect, q_rect);
+    for (int y = o.top; y < o.bottom; ++y)
+        for (int x = o.left; x < o.right; ++x)
+            if (mp->test(x - p_rect.left, y - p_rect.top) && mq->test(x - q_rect.left, y - q_rect.top)) return true;
+    return false;
+}
+
 // The first particle of the collide group whose rectangle overlaps; 0 when
-// the first of that group does not.
+// the first of that group does not, or when both sprites ask for pixel
+// collision and no pixels of the two frames meet.
 uint32_t first_hit(const Particle& p) {
-    const Sprite* s = sprite_from_handle(p.sprite);
+    Sprite* s = sprite_from_handle(p.sprite);
     if (s == nullptr) return 0;
     const Rect mine = particle_rect(p, *s);
     for (Particle* q = particle_head(); q != nullptr; q = q->next) {
         if (q == &p || q->removed || q->group != p.collide_group) continue;
-        const Sprite* t = sprite_from_handle(q->sprite);
+        Sprite* t = sprite_from_handle(q->sprite);
         if (t == nullptr) continue;
-        return intersects(mine, particle_rect(*q, *t)) ? q->handle : 0;
+        const Rect theirs = particle_rect(*q, *t);
+        if (!intersects(mine, theirs)) return 0;
+        if ((s->options & kPixelCollision) && (t->options & kPixelCollision) && !frames_meet(p, *s, mine, *q, *t, theirs))
+            return 0;
+        return q->handle;
     }
     return 0;
 }
