@@ -149,9 +149,12 @@ void rebuild_back_cache(Sprite& s, Surface& surface) {
     const int ox = static_cast<int>(world_state.origin_x), oy = static_cast<int>(world_state.origin_y);
     const int base_x = static_cast<int>(world_state.origin_x / w) * w - ox;
     const int base_y = static_cast<int>(world_state.origin_y / h) * h - oy;
+    // Tiles start up to one tile left of the screen's edge, so a scrolled
+    // view needs one column more than the screen's width holds.
+    const int last_column = m.iso ? columns - 1 : columns;
     game::DrawContext dc;
     dc.target = m.back_cache;
-    for (int c = 0; c < columns; ++c)
+    for (int c = 0; c <= last_column; ++c)
         for (int r = -1; r <= rows; ++r) {
             int tx = c * w, ty = r * h;
             if (m.iso) {
