@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cstring>
 
+#include "com/activex_builtins.h"
 #include "com/com_activation.h"
 #include "com/com_registration.h"
 #include "com/com_status.h"
@@ -385,6 +386,13 @@ const BuiltinBinding* com_builtin_bindings() {
         {"COMProperties", bi_comproperties},
         {"COMInfo", bi_cominfo},
         {"COMObjects", bi_comobjects},
+        {"ActiveX", bi_activex},
+        {"FreeActiveX", bi_freeactivex},
+        {"SetActiveXPos", bi_setactivexpos},
+        {"ActiveXObject", bi_activexobject},
+        {"ActiveXEvents", bi_activexevents},
+        {"ActiveXWnd", bi_activexwnd},
+        {"ActiveXDraw", bi_activexdraw},
         {nullptr, nullptr},
     };
     return list;
