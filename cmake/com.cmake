@@ -7,7 +7,11 @@ foreach(target ${zal_targets})
     set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
     # Nothing in the runtime calls the window helpers of controls
     # (src/ui/hosted_window.cpp): keep them linked for the servers.
-    target_link_options(${target} PRIVATE -Wl,--require-defined=zalwin_register_class)
+    get_target_property(linked ${target} LINK_LIBRARIES)
+    string(FIND "${linked}" "zal_ui" with_ui)
+    if(with_ui GREATER -1)
+      target_link_options(${target} PRIVATE -Wl,--require-defined=zalwin_register_class)
+    endif()
   endif()
 endforeach()
 
