@@ -31,6 +31,32 @@ std::u16string lower_name(const Cell& c) {
     return lower_wide(text.units());
 }
 
+// The member a cell names, in any case. An ASCII name is compared as it
+// is, without a wide copy (member calls are made in loops).
+MemberEntry* member_named(AutomationObject& o, const Cell& c, uint16_t kind) {
+    CellText text(c);
+    if (!text.wide()) {
+        std::string_view name = text.narrow();
+        bool ascii = true;
+        for (char ch : name) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+        if (ascii) {
+            for (MemberEntry& m : o.members) {
+                if (m.kind != kind || m.name.size() != name.size()) continue;
+                size_t i = 0;
+                while (i < name.size()) {
+                    char ch = name[i];
+                    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+                    if (m.name[i] != static_cast<char16_t>(ch)) break;
+                    ++i;
+                }
+                if (i == name.size()) return &m;
+            }
+            return nullptr;
+        }
+    }
+    return find_member(o, lower_wide(text.units()), kind);
+}
+
 // An object argument; a made-up or freed handle sets COMERROR%.
 AutomationObject* object_arg(const Cell& c) {
     AutomationObject* o = object_find(cell_number(&c));
@@ -134,7 +160,7 @@ void bi_getproperty(Node*) {
     if (args.size() < 2) return (void)push_number(0);
     AutomationObject* o = object_arg(args[0]);
     if (!o) return (void)push_number(0);
-    MemberEntry* m = find_member(*o, lower_name(args[1]), INVOKE_PROPERTYGET);
+    MemberEntry* m = member_named(*o, args[1], INVOKE_PROPERTYGET);
     if (!m) {
         o->last_error = 1;
         return (void)push_number(0);
@@ -172,7 +198,7 @@ void bi_setproperty(Node*) {
     if (args.size() < 2) return (void)push_number(0);
     AutomationObject* o = object_arg(args[0]);
     if (!o) return (void)push_number(0);
-    MemberEntry* m = find_member(*o, lower_name(args[1]), INVOKE_PROPERTYPUT);
+    MemberEntry* m = member_named(*o, args[1], INVOKE_PROPERTYPUT);
     if (!m) {
         o->last_error = 1;
         set_status(1);
@@ -189,7 +215,7 @@ void bi_invoke(Node*) {
     if (args.size() < 2) return clear_status(), (void)push_number(0);
     AutomationObject* o = object_arg(args[0]);
     if (!o) return (void)push_number(0);
-    MemberEntry* m = find_member(*o, lower_name(args[1]), INVOKE_FUNC);
+    MemberEntry* m = member_named(*o, args[1], INVOKE_FUNC);
     if (!m) {
         o->last_error = 1;
         set_status(1);

@@ -103,14 +103,15 @@ inline HRESULT raise(EXCEPINFO* e, std::u16string_view source, std::u16string_vi
 // A member's arguments in declared order (the call passes them last
 // first); absent ones read as omitted.
 struct Call {
-    std::vector<VARIANT*> args;
-    VARIANT* result;
-    EXCEPINFO* excep;
+    VARIANT* given = nullptr;   // last first, as Invoke takes them
+    size_t given_count = 0;
+    VARIANT* result = nullptr;
+    EXCEPINFO* excep = nullptr;
     VARIANT omitted{};
     Call() { omitted.vt = VT_ERROR; omitted.scode = DISP_E_PARAMNOTFOUND; }
-    size_t count() const { return args.size(); }
-    const VARIANT& arg(size_t i) const { return i < args.size() ? *args[i] : omitted; }
-    VARIANT* out(size_t i) const { return i < args.size() ? args[i] : nullptr; }
+    size_t count() const { return given_count; }
+    const VARIANT& arg(size_t i) const { return i < given_count ? given[given_count - 1 - i] : omitted; }
+    VARIANT* out(size_t i) const { return i < given_count ? &given[given_count - 1 - i] : nullptr; }
 };
 
 class DispatchObject : public UnknownImpl<IDispatch, 0, IID_IDispatch>, public TaskMemory {
@@ -152,7 +153,8 @@ public:
             if (f.id != id || !(f.kind & flags)) continue;
             if (params->arg_count > 256 || (params->arg_count && !params->args)) return E_INVALIDARG;
             Call c;
-            for (uint32_t i = params->arg_count; i-- > 0;) c.args.push_back(&params->args[i]);
+            c.given = params->args;
+            c.given_count = params->arg_count;
             c.result = result;
             c.excep = excep;
             if (result) zalcom_variant_init(result);
