@@ -160,6 +160,7 @@ void bi_getproperty(Node*) {
     if (args.size() < 2) return (void)push_number(0);
     AutomationObject* o = object_arg(args[0]);
     if (!o) return (void)push_number(0);
+    ObjectInUse in_use(o);
     MemberEntry* m = member_named(*o, args[1], INVOKE_PROPERTYGET);
     if (!m) {
         o->last_error = 1;
@@ -174,6 +175,7 @@ void bi_getproperty(Node*) {
     if (m->result.vt == VT_DISPATCH && m->result.pdispVal && index_count > 0) {
         uint32_t inner = object_create(m->result.pdispVal);
         AutomationObject* io = object_find(inner);
+        ObjectInUse inner_in_use(io);
         MemberEntry* def = nullptr;
         if (io)
             for (MemberEntry& e : io->members)
@@ -198,6 +200,7 @@ void bi_setproperty(Node*) {
     if (args.size() < 2) return (void)push_number(0);
     AutomationObject* o = object_arg(args[0]);
     if (!o) return (void)push_number(0);
+    ObjectInUse in_use(o);
     MemberEntry* m = member_named(*o, args[1], INVOKE_PROPERTYPUT);
     if (!m) {
         o->last_error = 1;
@@ -215,6 +218,7 @@ void bi_invoke(Node*) {
     if (args.size() < 2) return clear_status(), (void)push_number(0);
     AutomationObject* o = object_arg(args[0]);
     if (!o) return (void)push_number(0);
+    ObjectInUse in_use(o);
     MemberEntry* m = member_named(*o, args[1], INVOKE_FUNC);
     if (!m) {
         o->last_error = 1;
