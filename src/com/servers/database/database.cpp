@@ -486,13 +486,11 @@ private:
     std::vector<VARIANT> params_;
 };
 
-}  // namespace
-
-namespace {
 const ServerClass kClasses[] = {
     {kConnectionClsid, "ZAL.Connection", false, []() -> IUnknown* { return static_cast<IDispatch*>(new Connection()); }},
     {kCommandClsid, "ZAL.Command", false, []() -> IUnknown* { return static_cast<IDispatch*>(new Command()); }},
 };
+
 }  // namespace
 
 ZAL_SERVER_ENTRY_POINTS(kClasses)

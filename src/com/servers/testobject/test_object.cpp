@@ -291,12 +291,10 @@ private:
     std::u16string name_ = u"test";
 };
 
-}  // namespace
-
-namespace {
 const ServerClass kClasses[] = {
     {kClsid, kProgId, false, []() -> IUnknown* { return static_cast<IDispatch*>(new TestObject()); }},
 };
+
 }  // namespace
 
 ZAL_SERVER_ENTRY_POINTS(kClasses)
