@@ -5,6 +5,13 @@ foreach(target ${zal_targets})
   get_target_property(kind ${target} TYPE)
   if(kind STREQUAL "EXECUTABLE")
     set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+    # Nothing in the runtime calls the window helpers of controls
+    # (src/ui/hosted_window.cpp): keep them linked for the servers.
+    get_target_property(linked ${target} LINK_LIBRARIES)
+    string(FIND "${linked}" "zal_ui" with_ui)
+    if(with_ui GREATER -1)
+      target_link_options(${target} PRIVATE -Wl,--require-defined=zalwin_register_class)
+    endif()
   endif()
 endforeach()
 
@@ -22,6 +29,7 @@ endfunction()
 
 include(GNUInstallDirs)
 zal_com_server(testobject)
+zal_com_server(testcontrol)
 
 # Program and unit tests find the test server through a registry store of the
 # build, so registrations made by other checkouts cannot interfere.

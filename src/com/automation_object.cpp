@@ -18,6 +18,7 @@ struct Tables {
     std::unordered_map<void*, uint32_t> exposed;   // pointer -> owner handle (0: kept interface)
     std::vector<IUnknown*> kept;
     std::unordered_map<const SAFEARRAY*, bool> arrays;   // -> program owned
+    std::vector<std::unique_ptr<AutomationObject>> retired;   // freed during a call into them
 };
 
 Tables& tables() {
@@ -219,6 +220,18 @@ AutomationObject* object_find(double handle) {
     return handle_key(handle, key) ? object_find(key) : nullptr;
 }
 
+namespace {
+
+void destroy_record(AutomationObject& o) {
+    for (MemberEntry& m : o.members) clear_call_state(o, m);
+    clear_exception(o);
+    if (o.dispatch) o.dispatch->Release();
+    o.dispatch = nullptr;
+    com_uninitialize();
+}
+
+}  // namespace
+
 bool object_free(uint32_t handle) {
     Tables& t = tables();
     auto it = t.objects.find(handle);
@@ -227,11 +240,25 @@ bool object_free(uint32_t handle) {
     t.objects.erase(it);
     for (auto e = t.exposed.begin(); e != t.exposed.end();)
         e = e->second == handle ? t.exposed.erase(e) : std::next(e);
-    for (MemberEntry& m : o->members) clear_call_state(*o, m);
-    clear_exception(*o);
-    if (o->dispatch) o->dispatch->Release();
-    com_uninitialize();
+    if (o->calls > 0) {
+        o->free_pending = true;
+        t.retired.push_back(std::move(o));
+        return true;
+    }
+    destroy_record(*o);
     return true;
+}
+
+void object_call_end(AutomationObject& o) {
+    if (--o.calls > 0 || !o.free_pending) return;
+    Tables& t = tables();
+    for (auto it = t.retired.begin(); it != t.retired.end(); ++it)
+        if (it->get() == &o) {
+            std::unique_ptr<AutomationObject> record = std::move(*it);
+            t.retired.erase(it);
+            destroy_record(*record);
+            return;
+        }
 }
 
 size_t live_object_count() { return tables().objects.size(); }
@@ -240,6 +267,8 @@ size_t free_all_objects() {
     Tables& t = tables();
     size_t n = t.objects.size();
     while (!t.objects.empty()) object_free(t.objects.begin()->first);
+    for (auto& o : t.retired) destroy_record(*o);
+    t.retired.clear();
     for (IUnknown* u : t.kept) u->Release();
     t.kept.clear();
     t.exposed.clear();

@@ -29,6 +29,8 @@ struct AutomationObject {
     std::vector<MemberEntry> members;
     HRESULT last_error = 0;
     bool owned_by_site = false;      // a hosted control's object: freed with its site
+    int calls = 0;                   // calls into the server in progress (ObjectInUse)
+    bool free_pending = false;       // freed during such a call
 };
 
 // Wraps the interface (one more reference, COM initialised once); the
@@ -39,6 +41,25 @@ AutomationObject* object_find(uint32_t handle);
 AutomationObject* object_find(double handle);
 // Releases the interface, empties the record, uninitialises COM once.
 bool object_free(uint32_t handle);
+// A call into the server may run ZAL code (an event procedure) that frees
+// the object: while an ObjectInUse lives, its record and interface stay,
+// and a free made meanwhile (the handle is gone at once) is finished when
+// the last one ends.
+void object_call_end(AutomationObject& o);
+class ObjectInUse {
+public:
+    explicit ObjectInUse(AutomationObject* o) : o_(o) {
+        if (o_) ++o_->calls;
+    }
+    ~ObjectInUse() {
+        if (o_) object_call_end(*o_);
+    }
+    ObjectInUse(const ObjectInUse&) = delete;
+    ObjectInUse& operator=(const ObjectInUse&) = delete;
+
+private:
+    AutomationObject* o_;
+};
 // Handles of live objects (for the shut-down audit).
 size_t live_object_count();
 // Frees every object left at shut-down; answers how many there were.

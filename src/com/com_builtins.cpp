@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cstring>
 
+#include "com/activex_builtins.h"
 #include "com/com_activation.h"
 #include "com/com_registration.h"
 #include "com/com_status.h"
@@ -28,6 +29,32 @@ namespace {
 std::u16string lower_name(const Cell& c) {
     CellText text(c);
     return lower_wide(text.units());
+}
+
+// The member a cell names, in any case. An ASCII name is compared as it
+// is, without a wide copy (member calls are made in loops).
+MemberEntry* member_named(AutomationObject& o, const Cell& c, uint16_t kind) {
+    CellText text(c);
+    if (!text.wide()) {
+        std::string_view name = text.narrow();
+        bool ascii = true;
+        for (char ch : name) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+        if (ascii) {
+            for (MemberEntry& m : o.members) {
+                if (m.kind != kind || m.name.size() != name.size()) continue;
+                size_t i = 0;
+                while (i < name.size()) {
+                    char ch = name[i];
+                    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+                    if (m.name[i] != static_cast<char16_t>(ch)) break;
+                    ++i;
+                }
+                if (i == name.size()) return &m;
+            }
+            return nullptr;
+        }
+    }
+    return find_member(o, lower_wide(text.units()), kind);
 }
 
 // An object argument; a made-up or freed handle sets COMERROR%.
@@ -133,7 +160,8 @@ void bi_getproperty(Node*) {
     if (args.size() < 2) return (void)push_number(0);
     AutomationObject* o = object_arg(args[0]);
     if (!o) return (void)push_number(0);
-    MemberEntry* m = find_member(*o, lower_name(args[1]), INVOKE_PROPERTYGET);
+    ObjectInUse in_use(o);
+    MemberEntry* m = member_named(*o, args[1], INVOKE_PROPERTYGET);
     if (!m) {
         o->last_error = 1;
         return (void)push_number(0);
@@ -147,6 +175,7 @@ void bi_getproperty(Node*) {
     if (m->result.vt == VT_DISPATCH && m->result.pdispVal && index_count > 0) {
         uint32_t inner = object_create(m->result.pdispVal);
         AutomationObject* io = object_find(inner);
+        ObjectInUse inner_in_use(io);
         MemberEntry* def = nullptr;
         if (io)
             for (MemberEntry& e : io->members)
@@ -171,7 +200,8 @@ void bi_setproperty(Node*) {
     if (args.size() < 2) return (void)push_number(0);
     AutomationObject* o = object_arg(args[0]);
     if (!o) return (void)push_number(0);
-    MemberEntry* m = find_member(*o, lower_name(args[1]), INVOKE_PROPERTYPUT);
+    ObjectInUse in_use(o);
+    MemberEntry* m = member_named(*o, args[1], INVOKE_PROPERTYPUT);
     if (!m) {
         o->last_error = 1;
         set_status(1);
@@ -188,7 +218,8 @@ void bi_invoke(Node*) {
     if (args.size() < 2) return clear_status(), (void)push_number(0);
     AutomationObject* o = object_arg(args[0]);
     if (!o) return (void)push_number(0);
-    MemberEntry* m = find_member(*o, lower_name(args[1]), INVOKE_FUNC);
+    ObjectInUse in_use(o);
+    MemberEntry* m = member_named(*o, args[1], INVOKE_FUNC);
     if (!m) {
         o->last_error = 1;
         set_status(1);
@@ -385,6 +416,13 @@ const BuiltinBinding* com_builtin_bindings() {
         {"COMProperties", bi_comproperties},
         {"COMInfo", bi_cominfo},
         {"COMObjects", bi_comobjects},
+        {"ActiveX", bi_activex},
+        {"FreeActiveX", bi_freeactivex},
+        {"SetActiveXPos", bi_setactivexpos},
+        {"ActiveXObject", bi_activexobject},
+        {"ActiveXEvents", bi_activexevents},
+        {"ActiveXWnd", bi_activexwnd},
+        {"ActiveXDraw", bi_activexdraw},
         {nullptr, nullptr},
     };
     return list;

@@ -2,6 +2,7 @@
 
 #include "com/automation_object.h"
 #include "com/com_activation.h"
+#include "com/hosted_control.h"
 #include "com/typelib_pending.h"
 
 namespace zal::com {
@@ -24,6 +25,8 @@ ITypeLib* take_pending_type_library() {
 void com_start_up() { com_initialize(); }
 
 void com_shut_down() {
+    // Controls first: they own automation objects of their own.
+    free_all_controls();
     free_all_objects();
     set_pending_type_library(nullptr);
     com_uninitialize();

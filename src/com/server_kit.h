@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "com/table_type_info.h"
+#include "com/unknown_impl.h"
 
 namespace zal::com::kit {
 
@@ -102,40 +103,24 @@ inline HRESULT raise(EXCEPINFO* e, std::u16string_view source, std::u16string_vi
 // A member's arguments in declared order (the call passes them last
 // first); absent ones read as omitted.
 struct Call {
-    std::vector<VARIANT*> args;
-    VARIANT* result;
-    EXCEPINFO* excep;
+    VARIANT* given = nullptr;   // last first, as Invoke takes them
+    size_t given_count = 0;
+    VARIANT* result = nullptr;
+    EXCEPINFO* excep = nullptr;
     VARIANT omitted{};
     Call() { omitted.vt = VT_ERROR; omitted.scode = DISP_E_PARAMNOTFOUND; }
-    size_t count() const { return args.size(); }
-    const VARIANT& arg(size_t i) const { return i < args.size() ? *args[i] : omitted; }
-    VARIANT* out(size_t i) const { return i < args.size() ? args[i] : nullptr; }
+    size_t count() const { return given_count; }
+    const VARIANT& arg(size_t i) const { return i < given_count ? given[given_count - 1 - i] : omitted; }
+    VARIANT* out(size_t i) const { return i < given_count ? &given[given_count - 1 - i] : nullptr; }
 };
 
-class DispatchObject : public IDispatch, public TaskMemory {
+class DispatchObject : public UnknownImpl<IDispatch, 0, IID_IDispatch>, public TaskMemory {
 public:
     DispatchObject(std::shared_ptr<const LibraryTable> lib, uint32_t type_index, std::atomic<long>& live)
         : lib_(std::move(lib)), type_index_(type_index), live_(live) {
         live_.fetch_add(1);
     }
-    virtual ~DispatchObject() { live_.fetch_sub(1); }
-
-    HRESULT QueryInterface(const IID& iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == type().guid) {
-            *out = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return query_extra(iid, out);
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
+    ~DispatchObject() override { live_.fetch_sub(1); }
     HRESULT GetTypeInfoCount(uint32_t* count) override {
         if (!count) return E_INVALIDARG;
         *count = 1;
@@ -168,7 +153,8 @@ public:
             if (f.id != id || !(f.kind & flags)) continue;
             if (params->arg_count > 256 || (params->arg_count && !params->args)) return E_INVALIDARG;
             Call c;
-            for (uint32_t i = params->arg_count; i-- > 0;) c.args.push_back(&params->args[i]);
+            c.given = params->args;
+            c.given_count = params->arg_count;
             c.result = result;
             c.excep = excep;
             if (result) zalcom_variant_init(result);
@@ -179,12 +165,20 @@ public:
 
 protected:
     virtual HRESULT call(const FuncTable& member, Call& c) = 0;
+    // The type's own interface id is answered with the dispatch interface.
+    HRESULT query_other(const IID& iid, void** out) override {
+        if (iid == type().guid) {
+            *out = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return query_extra(iid, out);
+    }
     virtual HRESULT query_extra(const IID&, void**) { return E_NOINTERFACE; }
     const TypeTable& type() const { return lib_->types[type_index_]; }
     const std::shared_ptr<const LibraryTable>& library() const { return lib_; }
 
 private:
-    std::atomic<ULONG> refs_{0};
     std::shared_ptr<const LibraryTable> lib_;
     uint32_t type_index_;
     std::atomic<long>& live_;
@@ -275,26 +269,10 @@ private:
 };
 
 // Enumerates one connection point.
-class SingleEnum final : public IEnumConnectionPoints, public TaskMemory {
+class SingleEnum final : public UnknownImpl<IEnumConnectionPoints, 1, IID_IEnumConnectionPoints>, public TaskMemory {
 public:
     explicit SingleEnum(IConnectionPoint* point) : point_(point) { point_->AddRef(); }
-    ~SingleEnum() { point_->Release(); }
-    HRESULT QueryInterface(const IID& iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IEnumConnectionPoints) {
-            *out = static_cast<IEnumConnectionPoints*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
+    ~SingleEnum() override { point_->Release(); }
     HRESULT Next(ULONG count, IConnectionPoint** out, ULONG* fetched) override {
         if (!out) return E_POINTER;
         ULONG n = 0;
@@ -322,32 +300,15 @@ public:
     }
 
 private:
-    std::atomic<ULONG> refs_{1};
     IConnectionPoint* point_;
     bool done_ = false;
 };
 
 // The class factory of one class; Make builds a new object with no references.
 template <typename Make>
-class ClassFactory final : public IClassFactory, public TaskMemory {
+class ClassFactory final : public UnknownImpl<IClassFactory, 0, IID_IClassFactory>, public TaskMemory {
 public:
     explicit ClassFactory(Make make) : make_(make) {}
-    HRESULT QueryInterface(const IID& iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *out = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
     HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
@@ -362,7 +323,6 @@ public:
     HRESULT LockServer(int32_t) override { return S_OK; }
 
 private:
-    std::atomic<ULONG> refs_{0};
     Make make_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "com/com_support.h"
 #include "com/type_tables.h"
+#include "com/unknown_impl.h"
 
 namespace zal::com {
 
@@ -22,21 +23,10 @@ inline bool same_name_nocase(std::u16string_view a, std::u16string_view b) {
 
 class TableTypeLib;
 
-class TableTypeInfo final : public ITypeInfo {
+class TableTypeInfo final : public UnknownImpl<ITypeInfo, 1, IID_ITypeInfo> {
 public:
     TableTypeInfo(TableTypeLib* lib, uint32_t index);
-    HRESULT QueryInterface(const IID& iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_ITypeInfo) {
-            *out = static_cast<ITypeInfo*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override;
+    ~TableTypeInfo() override;
 
     HRESULT GetTypeAttr(TYPEATTR** out) override {
         if (!out) return E_INVALIDARG;
@@ -211,32 +201,15 @@ private:
     }
     const TypeTable& type() const;
 
-    std::atomic<ULONG> refs_{1};
     TableTypeLib* lib_;
     uint32_t index_;
 };
 
-class TableTypeLib final : public ITypeLib {
+class TableTypeLib final : public UnknownImpl<ITypeLib, 1, IID_ITypeLib> {
 public:
     explicit TableTypeLib(std::shared_ptr<const LibraryTable> table) : table_(std::move(table)) {}
     const LibraryTable& table() const { return *table_; }
 
-    HRESULT QueryInterface(const IID& iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_ITypeLib) {
-            *out = static_cast<ITypeLib*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
     uint32_t GetTypeInfoCount() override { return static_cast<uint32_t>(table_->types.size()); }
     HRESULT GetTypeInfo(uint32_t index, ITypeInfo** out) override {
         if (!out) return E_INVALIDARG;
@@ -305,19 +278,11 @@ public:
     void ReleaseTLibAttr(TLIBATTR* attr) override { delete attr; }
 
 private:
-    std::atomic<ULONG> refs_{1};
     std::shared_ptr<const LibraryTable> table_;
 };
 
 inline TableTypeInfo::TableTypeInfo(TableTypeLib* lib, uint32_t index) : lib_(lib), index_(index) { lib_->AddRef(); }
-inline ULONG TableTypeInfo::Release() {
-    ULONG n = --refs_;
-    if (n == 0) {
-        lib_->Release();
-        delete this;
-    }
-    return n;
-}
+inline TableTypeInfo::~TableTypeInfo() { lib_->Release(); }
 inline const TypeTable& TableTypeInfo::type() const { return lib_->table().types[index_]; }
 inline HRESULT TableTypeInfo::GetRefTypeInfo(HREFTYPE ref, ITypeInfo** out) {
     if (!out) return E_INVALIDARG;

@@ -1,5 +1,6 @@
 // Conversions between ZAL values and VARIANTs for member calls.
 #pragma once
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,10 +9,33 @@
 
 namespace zal::com {
 
+// VARIANTs of one call: up to eight without a heap block (member calls
+// are made in loops).
+class VariantList {
+public:
+    void assign(size_t n, const VARIANT& v) {
+        size_ = n;
+        if (n > kInline) heap_.assign(n, v);
+        else std::fill_n(inline_, n, v);
+    }
+    VARIANT* data() { return size_ > kInline ? heap_.data() : inline_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    VARIANT& operator[](size_t i) { return data()[i]; }
+    VARIANT* begin() { return data(); }
+    VARIANT* end() { return data() + size_; }
+
+private:
+    static constexpr size_t kInline = 8;
+    VARIANT inline_[kInline];
+    std::vector<VARIANT> heap_;
+    size_t size_ = 0;
+};
+
 // The VARIANTs of one call, last parameter first as Invoke takes them,
 // with what they own.
 struct CallArgs {
-    std::vector<VARIANT> args;
+    VariantList args;
     std::vector<VARIANT> outputs;   // targets of by-reference VARIANT parameters, by parameter
     std::vector<BSTR> texts;        // by-reference texts made for the call
     VARIANT& arg(size_t p) { return args[args.size() - 1 - p]; }

@@ -3,9 +3,10 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <span>
 #include <string>
 
-#include "com/com_support.h"
+#include "com/server_kit.h"
 
 namespace zal::com::kit {
 
@@ -25,6 +26,48 @@ inline std::string guid_text_of(const GUID& g) {
     return buf;
 }
 
+// A class the library serves: make builds a new object with no references.
+struct ServerClass {
+    CLSID clsid;
+    const char* progid;
+    bool is_control;
+    IUnknown* (*make)();
+};
+
+inline HRESULT class_object(std::span<const ServerClass> classes, const CLSID* clsid, const IID* iid, void** out) {
+    if (!clsid || !iid || !out) return E_POINTER;
+    *out = nullptr;
+    for (const ServerClass& c : classes)
+        if (*clsid == c.clsid) return hand_out_factory(c.make, *iid, out);
+    return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+inline HRESULT register_classes(std::span<const ServerClass> classes) {
+    std::string path = own_library_path();
+    if (path.empty()) return E_FAIL;
+    for (const ServerClass& c : classes)
+        if (!zalcom_register_class(guid_text_of(c.clsid).c_str(), c.progid, path.c_str(), c.is_control ? 1 : 0))
+            return E_FAIL;
+    return S_OK;
+}
+
+// Every class is removed; E_FAIL when one of them was not registered.
+inline HRESULT unregister_classes(std::span<const ServerClass> classes) {
+    bool all = true;
+    for (const ServerClass& c : classes)
+        all = zalcom_unregister_class(guid_text_of(c.clsid).c_str(), c.progid) && all;
+    return all ? S_OK : E_FAIL;
+}
+
 }  // namespace zal::com::kit
 
 #define ZAL_SERVER_EXPORT extern "C" __attribute__((visibility("default")))
+
+// The three entry points of a server library over its table of classes.
+#define ZAL_SERVER_ENTRY_POINTS(classes)                                                              \
+    ZAL_SERVER_EXPORT zal::com::HRESULT DllGetClassObject(const zal::com::CLSID* clsid,               \
+                                                          const zal::com::IID* iid, void** out) {     \
+        return zal::com::kit::class_object(classes, clsid, iid, out);                                 \
+    }                                                                                                 \
+    ZAL_SERVER_EXPORT zal::com::HRESULT DllRegisterServer() { return zal::com::kit::register_classes(classes); } \
+    ZAL_SERVER_EXPORT zal::com::HRESULT DllUnregisterServer() { return zal::com::kit::unregister_classes(classes); }

@@ -486,28 +486,11 @@ private:
     std::vector<VARIANT> params_;
 };
 
+const ServerClass kClasses[] = {
+    {kConnectionClsid, "ZAL.Connection", false, []() -> IUnknown* { return static_cast<IDispatch*>(new Connection()); }},
+    {kCommandClsid, "ZAL.Command", false, []() -> IUnknown* { return static_cast<IDispatch*>(new Command()); }},
+};
+
 }  // namespace
 
-ZAL_SERVER_EXPORT HRESULT DllGetClassObject(const CLSID* clsid, const IID* iid, void** out) {
-    if (!clsid || !iid || !out) return E_POINTER;
-    *out = nullptr;
-    if (*clsid == kConnectionClsid)
-        return hand_out_factory([]() -> IUnknown* { return static_cast<IDispatch*>(new Connection()); }, *iid, out);
-    if (*clsid == kCommandClsid)
-        return hand_out_factory([]() -> IUnknown* { return static_cast<IDispatch*>(new Command()); }, *iid, out);
-    return CLASS_E_CLASSNOTAVAILABLE;
-}
-
-ZAL_SERVER_EXPORT HRESULT DllRegisterServer() {
-    std::string path = own_library_path();
-    if (path.empty()) return E_FAIL;
-    bool ok = zalcom_register_class(guid_text_of(kConnectionClsid).c_str(), "ZAL.Connection", path.c_str(), 0) &&
-              zalcom_register_class(guid_text_of(kCommandClsid).c_str(), "ZAL.Command", path.c_str(), 0);
-    return ok ? S_OK : E_FAIL;
-}
-
-ZAL_SERVER_EXPORT HRESULT DllUnregisterServer() {
-    zalcom_unregister_class(guid_text_of(kConnectionClsid).c_str(), "ZAL.Connection");
-    zalcom_unregister_class(guid_text_of(kCommandClsid).c_str(), "ZAL.Command");
-    return S_OK;
-}
+ZAL_SERVER_ENTRY_POINTS(kClasses)

@@ -291,23 +291,12 @@ private:
     std::u16string name_ = u"test";
 };
 
+const ServerClass kClasses[] = {
+    {kClsid, kProgId, false, []() -> IUnknown* { return static_cast<IDispatch*>(new TestObject()); }},
+};
+
 }  // namespace
 
-ZAL_SERVER_EXPORT HRESULT DllGetClassObject(const CLSID* clsid, const IID* iid, void** out) {
-    if (!clsid || !iid || !out) return E_POINTER;
-    *out = nullptr;
-    if (!(*clsid == kClsid)) return CLASS_E_CLASSNOTAVAILABLE;
-    return hand_out_factory([]() -> IUnknown* { return static_cast<IDispatch*>(new TestObject()); }, *iid, out);
-}
-
-ZAL_SERVER_EXPORT HRESULT DllRegisterServer() {
-    std::string path = own_library_path();
-    if (path.empty()) return E_FAIL;
-    return zalcom_register_class(guid_text_of(kClsid).c_str(), kProgId, path.c_str(), 0) ? S_OK : E_FAIL;
-}
-
-ZAL_SERVER_EXPORT HRESULT DllUnregisterServer() {
-    return zalcom_unregister_class(guid_text_of(kClsid).c_str(), kProgId) ? S_OK : E_FAIL;
-}
+ZAL_SERVER_ENTRY_POINTS(kClasses)
 
 ZAL_SERVER_EXPORT long TestLiveObjects() { return g_live.load(); }
