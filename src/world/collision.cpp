@@ -251,7 +251,9 @@ void resolve(uint32_t h, const Contact& c, int rx, int ry, Axis axis, bool repor
     if (s->pending_delete || (p != nullptr && p->pending_delete) || w.last_result == 0) return;
     if ((s->options & kPushes) && p != nullptr && p->mass > 0) {
         two_body(*s, *p);
-        elastic_response(*s, p, 3);
+        // The exchange has turned both speeds already; turning them again
+        // would send the pushed partner back into the pusher.
+        elastic_response(*s, p, 3, false);
         restore(*s, rx, ry);
     }
     if ((s->options_high & kBounceMode) &&
@@ -433,7 +435,7 @@ int report_border(uint32_t h, const Rect& edge) {
     return 1;
 }
 
-void elastic_response(Sprite& s, Sprite* p, int axis) {
+void elastic_response(Sprite& s, Sprite* p, int axis, bool turn) {
     if (p != nullptr) {
         if (!(s.options & kNoFriction)) {
             s.vx -= p->friction * s.vx;
@@ -449,6 +451,7 @@ void elastic_response(Sprite& s, Sprite* p, int axis) {
             if (axis & 1) t.vx *= t.elasticity + 1;
             if (axis & 2) t.vy *= t.elasticity + 1;
         }
+        if (!turn) return;
         if (axis & 1) t.vx = -t.vx;
         if (axis & 2) t.vy = -t.vy;
     };
