@@ -342,9 +342,10 @@ void contacts_in(Sprite& s, const Rect& test, bool first_only, std::vector<Conta
                 if (e.free) continue;
                 Contact c;
                 if (e.sprite != nullptr) {
+                    // The entry's copy of the partner's box spares most records a visit.
+                    if (!meets(e.rect, test)) continue;
                     Sprite& p = *e.sprite;
                     if (&p == &s || (p.options & kInactive) || p.frozen || p.pending_delete || p.destroyed) continue;
-                    if (!meets(p.collision_box, test)) continue;
                     if (!first_only && std::any_of(out.begin(), out.end(), [&](const Contact& k) { return k.partner == p.handle; }))
                         continue;
                     if (p.id.empty() || !collides_with(s, p.id_hash)) continue;

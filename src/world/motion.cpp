@@ -176,12 +176,13 @@ void update_one(Sprite* s, uint32_t now, bool gravity_tick, bool motion_tick, do
         if (ipart(s->x) != sx || ipart(s->y) != sy || s->moved) {
             s->moved = false;
             note_display_change(*s);
+            // The walk keeps the record allocated: a destruction inside shows as the mark.
             if ((s->options & kCollides) && s->visible) {
                 handle_collisions(h, sx, sy);
-                if ((s = sprite_from_handle(h)) == nullptr || s->pending_delete) return;
+                if (s->destroyed || s->pending_delete) return;
             }
             border_rule(s, sx, sy);
-            if ((s = sprite_from_handle(h)) == nullptr) return;
+            if (s->destroyed) return;
         }
     }
     s->position_pending = false;

@@ -115,6 +115,7 @@ struct Sprite {
     bool moved = false;
     double previous_x = 0, previous_y = 0;
     int grid[4] = {-1, -1, -1, -1};    // first column, first row, last column, last row
+    std::vector<uint32_t> grid_slots;  // the entry's slot in each of those cells, row by row
     std::vector<SpriteTimer> timers;
     int box_width = 0, box_height = 0;
     bool solid = true;
