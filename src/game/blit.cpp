@@ -5,15 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "game/blit_rows.h"
+
 namespace zal::game {
-
-namespace {
-
-void copy_row_keyed(uint16_t* d, const uint16_t* s, int n, uint16_t key) {
-    for (int i = 0; i < n; ++i) d[i] = s[i] == key ? d[i] : s[i];
-}
-
-}  // namespace
 
 void blit(DrawContext& dc, int x, int y, const Surface& source, Rect from) {
     if (from.left > from.right || from.top > from.bottom) {
