@@ -36,6 +36,11 @@ void blit(DrawContext& dc, int x, int y, const Surface& source, Rect from) {
         for (int64_t row = 0; row < b - t; ++row)
             std::memcpy(&copy[row * n], source.row(static_cast<int>(sy0 + row)) + sx, n * 2);
     }
+    if (!same && dc.plain() && source.key >= 0) {
+        copy_rows_keyed(dc.target->row(static_cast<int>(t)) + l, dc.target->pitch, source.row(sy0) + sx, source.pitch, n,
+                        static_cast<int>(b - t), static_cast<uint16_t>(source.key));
+        return;
+    }
     for (int64_t row = 0; row < b - t; ++row) {
         const uint16_t* s = same ? &copy[row * n] : source.row(static_cast<int>(sy0 + row)) + sx;
         uint16_t* d = dc.target->row(static_cast<int>(t + row)) + l;
