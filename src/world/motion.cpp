@@ -202,6 +202,7 @@ void update_sprites(uint32_t now, bool gravity_tick, bool motion_tick, double de
     for (Sprite* s = w.head; s != nullptr;) {
         const uint32_t h = s->handle;
         const uint64_t calls = w.calls_into_zal;
+        if (s->next != nullptr) s->next->prefetch();
         if (!s->destroyed && !s->pending_delete) update_one(s, now, gravity_tick, motion_tick, delta);
         if (!w.pending.empty()) drain_pending();
         // After a call into ZAL code the record is found again by handle: it
