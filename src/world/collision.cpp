@@ -25,6 +25,11 @@ bool meets(const Rect& a, const Rect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+// The same without branches, for the grid scan.
+bool boxes_meet(const Rect& a, const Rect& b) {
+    return (a.left < b.right) & (b.left < a.right) & (a.top < b.bottom) & (b.top < a.bottom);
+}
+
 bool collides_with(const Sprite& s, uint32_t hash) {
     return std::find(s.collide_hashes.begin(), s.collide_hashes.end(), hash) != s.collide_hashes.end();
 }
@@ -339,11 +344,12 @@ void contacts_in(Sprite& s, const Rect& test, bool first_only, std::vector<Conta
             auto& cell = g.at(col, row);
             for (size_t i = 0; i < cell.size(); ++i) {
                 const GridEntry& e = cell[i];
-                if (e.free) continue;
+                // One test turns away most entries: a sprite entry holds a
+                // copy of the sprite's box, so its record is read only on a
+                // meeting, and a freed entry holds a box that meets nothing.
+                if (!boxes_meet(e.rect, test) || e.free) continue;
                 Contact c;
                 if (e.sprite != nullptr) {
-                    // The entry's copy of the partner's box spares most records a visit.
-                    if (!meets(e.rect, test)) continue;
                     Sprite& p = *e.sprite;
                     if (&p == &s || (p.options & kInactive) || p.frozen || p.pending_delete || p.destroyed) continue;
                     if (!first_only && std::any_of(out.begin(), out.end(), [&](const Contact& k) { return k.partner == p.handle; }))
@@ -359,7 +365,7 @@ void contacts_in(Sprite& s, const Rect& test, bool first_only, std::vector<Conta
                         if (!masks_meet(s, box, p, c.x, c.y)) continue;
                     }
                 } else {
-                    if (!meets(e.rect, test) || !collides_with(s, e.id_hash)) continue;
+                    if (!collides_with(s, e.id_hash)) continue;
                     c.rect = e.rect;
                 }
                 out.push_back(c);

@@ -66,6 +66,7 @@ void grid_remove_sprite(Sprite& s) {
     for_each_entry(s, [](GridEntry& e) {
         e.free = true;
         e.sprite = nullptr;
+        e.rect = kNowhere;
     });
     s.grid[0] = s.grid[1] = s.grid[2] = s.grid[3] = -1;
     s.grid_slots.clear();

@@ -3,6 +3,7 @@
 // cell and is reused.
 #pragma once
 #include <cstdint>
+#include <climits>
 #include <vector>
 
 #include "game/rect.h"
@@ -10,6 +11,9 @@
 namespace zal::world {
 
 struct Sprite;
+
+// The box of a freed entry: it meets no rectangle.
+constexpr game::Rect kNowhere{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 
 struct GridEntry {
     Sprite* sprite = nullptr;       // null for a static rectangle
