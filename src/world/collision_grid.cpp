@@ -7,6 +7,7 @@ namespace zal::world {
 
 void CollisionGrid::reset(int cell_size, int cols, int row_count) {
     cell = cell_size > 0 ? cell_size : 32;
+    cell_shift = (cell & (cell - 1)) == 0 ? __builtin_ctz(static_cast<unsigned>(cell)) : -1;
     columns = cols > 0 ? cols : 1;
     rows = row_count > 0 ? row_count : 1;
     if (static_cast<int64_t>(columns) * rows > (1 << 22)) columns = rows = 1;
@@ -18,8 +19,10 @@ CellRange CollisionGrid::range(const Rect& r) const {
     int64_t col_offset = static_cast<int64_t>(columns * 0.5) * cell, row_offset = static_cast<int64_t>(rows * 0.5) * cell;
     // Unsigned division as the grid counts: a point left of or above the
     // grid wraps to a huge cell number and falls outside.
-    auto col_of = [&](int64_t x) { return static_cast<uint64_t>(static_cast<uint32_t>(x + col_offset)) / cell; };
-    auto row_of = [&](int64_t y) { return static_cast<uint64_t>(static_cast<uint32_t>(y + row_offset)) / cell; };
+    // A cell size that is a power of two (the usual case) divides by a shift.
+    auto cell_of = [&](uint64_t v) { return cell_shift >= 0 ? v >> cell_shift : v / cell; };
+    auto col_of = [&](int64_t x) { return cell_of(static_cast<uint32_t>(x + col_offset)); };
+    auto row_of = [&](int64_t y) { return cell_of(static_cast<uint32_t>(y + row_offset)); };
     uint64_t c0 = col_of(r.left), r0 = row_of(r.top), c1 = col_of(r.right), r1 = row_of(r.bottom);
     if (c0 > c1 || r0 > r1 || c1 >= static_cast<uint64_t>(columns) || r1 >= static_cast<uint64_t>(rows)) return {};
     return {static_cast<int>(c0), static_cast<int>(r0), static_cast<int>(c1), static_cast<int>(r1)};

@@ -29,6 +29,7 @@ struct CellRange {
 
 struct CollisionGrid {
     int cell = 32, columns = 128, rows = 128;
+    int cell_shift = 5;             // log2 of the cell size, or -1 when it is no power of two
     std::vector<std::vector<GridEntry>> cells;
 
     void reset(int cell_size, int cols, int row_count);
