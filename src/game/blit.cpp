@@ -5,15 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "game/blit_rows.h"
+
 namespace zal::game {
-
-namespace {
-
-void copy_row_keyed(uint16_t* d, const uint16_t* s, int n, uint16_t key) {
-    for (int i = 0; i < n; ++i) d[i] = s[i] == key ? d[i] : s[i];
-}
-
-}  // namespace
 
 void blit(DrawContext& dc, int x, int y, const Surface& source, Rect from) {
     if (from.left > from.right || from.top > from.bottom) {
@@ -41,6 +35,11 @@ void blit(DrawContext& dc, int x, int y, const Surface& source, Rect from) {
         copy.resize(static_cast<size_t>(n) * (b - t));
         for (int64_t row = 0; row < b - t; ++row)
             std::memcpy(&copy[row * n], source.row(static_cast<int>(sy0 + row)) + sx, n * 2);
+    }
+    if (!same && dc.plain() && source.key >= 0) {
+        copy_rows_keyed(dc.target->row(static_cast<int>(t)) + l, dc.target->pitch, source.row(sy0) + sx, source.pitch, n,
+                        static_cast<int>(b - t), static_cast<uint16_t>(source.key));
+        return;
     }
     for (int64_t row = 0; row < b - t; ++row) {
         const uint16_t* s = same ? &copy[row * n] : source.row(static_cast<int>(sy0 + row)) + sx;

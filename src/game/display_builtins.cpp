@@ -87,6 +87,7 @@ void bi_g_init(Node*) {
         g.window = window;
         g.width = width;
         g.height = height;
+        g.orientation = orientation;
         g.target = DrawContext{};
         begin_scene();
         g.clear_and_render = procedure == 0;

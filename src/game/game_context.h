@@ -17,6 +17,8 @@ struct GameContext {
     Surface* back_buffer = nullptr;
     bool in_scene = false;
     int width = 0, height = 0;        // logical size after the orientation swap
+    int orientation = 0;              // 1 to 3: turned by a quarter, a half, three quarters
+    bool waiting_for_input = false;   // waitforinput runs: presses end the wait, not sprites
     DrawContext target;               // the render target
     std::set<uint32_t> lock_blocks;   // g_lock blocks not yet unlocked
 

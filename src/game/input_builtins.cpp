@@ -32,6 +32,8 @@ void bi_waitforinput(Node*) {
     const int64_t limit = to_int64(cell_number(&a[0]));
     const int saved_mode = g.draw_mode;
     g.draw_mode = 2;
+    const bool saved_wait = g.waiting_for_input;
+    g.waiting_for_input = true;
     const uint32_t start = tick_ms();
     int result = 0;
     for (;;) {
@@ -53,6 +55,7 @@ void bi_waitforinput(Node*) {
         }
     }
     g.draw_mode = saved_mode;
+    g.waiting_for_input = saved_wait;
     process_waiting_messages();
     push_number(result);
 }

@@ -2,6 +2,7 @@
 
 #include "game/frame_loop.h"
 #include "game/game_context.h"
+#include "game/world_hooks.h"
 #include "platform/window_system.h"
 #include "sound/sound_suspend.h"
 #include "ui/window_procedures.h"
@@ -13,11 +14,20 @@ namespace zal::game {
 
 namespace {
 
-void watch_game_window(ws::Handle window, uint32_t message, uintptr_t wparam, intptr_t) {
+bool is_stylus_message(uint32_t message) { return message >= 0x200 && message <= 0x209; }
+
+// A press during waitforinput only ends the wait; moves and releases still reach the sprites.
+bool ends_input_wait(uint32_t message) {
+    return game().waiting_for_input && message != 0x200 && message != 0x202 && message != 0x205 && message != 0x208;
+}
+
+void watch_game_window(ws::Handle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
     GameContext& g = game();
     if (window == 0 || window != g.window) return;
     if (message == ws::WM_DESTROY) shut_display();
     else if (message == ws::WM_ACTIVATE) game_window_activated((wparam & 0xFFFF) != 0);
+    else if (is_stylus_message(message) && !ends_input_wait(message) && world_hooks().stylus)
+        world_hooks().stylus(message, static_cast<uint32_t>(lparam));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ struct WorldHooks {
     void (*reset)() = nullptr;                   // g_init
     void (*shut)() = nullptr;                    // g_shut
     void (*pause)(bool frozen) = nullptr;
+    void (*stylus)(uint32_t message, uint32_t point) = nullptr;   // stylus messages of the game window
     void (*process_particles)(uint32_t clock) = nullptr;   // after the sprite walk, when switched on
     void (*draw_particles)() = nullptr;                    // after the sprites, when switched on
     void (*clear_particles)() = nullptr;                   // g_init, g_shut

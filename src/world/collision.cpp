@@ -25,6 +25,11 @@ bool meets(const Rect& a, const Rect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+// The same without branches, for the grid scan.
+bool boxes_meet(const Rect& a, const Rect& b) {
+    return (a.left < b.right) & (b.left < a.right) & (a.top < b.bottom) & (b.top < a.bottom);
+}
+
 bool collides_with(const Sprite& s, uint32_t hash) {
     return std::find(s.collide_hashes.begin(), s.collide_hashes.end(), hash) != s.collide_hashes.end();
 }
@@ -251,7 +256,9 @@ void resolve(uint32_t h, const Contact& c, int rx, int ry, Axis axis, bool repor
     if (s->pending_delete || (p != nullptr && p->pending_delete) || w.last_result == 0) return;
     if ((s->options & kPushes) && p != nullptr && p->mass > 0) {
         two_body(*s, *p);
-        elastic_response(*s, p, 3);
+        // The exchange has turned both speeds already; turning them again
+        // would send the pushed partner back into the pusher.
+        elastic_response(*s, p, 3, false);
         restore(*s, rx, ry);
     }
     if ((s->options_high & kBounceMode) &&
@@ -337,12 +344,14 @@ void contacts_in(Sprite& s, const Rect& test, bool first_only, std::vector<Conta
             auto& cell = g.at(col, row);
             for (size_t i = 0; i < cell.size(); ++i) {
                 const GridEntry& e = cell[i];
-                if (e.free) continue;
+                // One test turns away most entries: a sprite entry holds a
+                // copy of the sprite's box, so its record is read only on a
+                // meeting, and a freed entry holds a box that meets nothing.
+                if (!boxes_meet(e.rect, test) || e.free) continue;
                 Contact c;
                 if (e.sprite != nullptr) {
                     Sprite& p = *e.sprite;
                     if (&p == &s || (p.options & kInactive) || p.frozen || p.pending_delete || p.destroyed) continue;
-                    if (!meets(p.collision_box, test)) continue;
                     if (!first_only && std::any_of(out.begin(), out.end(), [&](const Contact& k) { return k.partner == p.handle; }))
                         continue;
                     if (p.id.empty() || !collides_with(s, p.id_hash)) continue;
@@ -356,7 +365,7 @@ void contacts_in(Sprite& s, const Rect& test, bool first_only, std::vector<Conta
                         if (!masks_meet(s, box, p, c.x, c.y)) continue;
                     }
                 } else {
-                    if (!meets(e.rect, test) || !collides_with(s, e.id_hash)) continue;
+                    if (!collides_with(s, e.id_hash)) continue;
                     c.rect = e.rect;
                 }
                 out.push_back(c);
@@ -433,7 +442,7 @@ int report_border(uint32_t h, const Rect& edge) {
     return 1;
 }
 
-void elastic_response(Sprite& s, Sprite* p, int axis) {
+void elastic_response(Sprite& s, Sprite* p, int axis, bool turn) {
     if (p != nullptr) {
         if (!(s.options & kNoFriction)) {
             s.vx -= p->friction * s.vx;
@@ -449,6 +458,7 @@ void elastic_response(Sprite& s, Sprite* p, int axis) {
             if (axis & 1) t.vx *= t.elasticity + 1;
             if (axis & 2) t.vy *= t.elasticity + 1;
         }
+        if (!turn) return;
         if (axis & 1) t.vx = -t.vx;
         if (axis & 2) t.vy = -t.vy;
     };

@@ -26,8 +26,10 @@ bool move_blocked(uint32_t sprite, int x, int y);
 void handle_collisions(uint32_t sprite, int sx, int sy);
 // Reports a contact with the border edge rectangle; the call chain's result.
 int report_border(uint32_t sprite, const Rect& edge);
-// Elastic response on an axis (1 horizontal, 2 vertical, 3 both); partner may be null.
-void elastic_response(Sprite& s, Sprite* partner, int axis);
+// Elastic response on an axis (1 horizontal, 2 vertical, 3 both); partner
+// may be null. Without turn the speeds are damped and scaled but keep their
+// direction (after a two-body exchange).
+void elastic_response(Sprite& s, Sprite* partner, int axis, bool turn = true);
 // Point queries over creation order (flag 0, visible sprites) or the display list.
 void sprites_at(const Rect& area, bool point, bool displayed, std::vector<uint32_t>& out);
 

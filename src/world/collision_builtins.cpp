@@ -83,7 +83,10 @@ void static_cells(uint32_t hash, const Rect& r, bool add) {
                 continue;
             }
             for (GridEntry& e : g.at(col, row))
-                if (!e.free && e.sprite == nullptr && e.id_hash == hash) e.free = true;
+                if (!e.free && e.sprite == nullptr && e.id_hash == hash) {
+                    e.free = true;
+                    e.rect = kNowhere;
+                }
         }
 }
 
@@ -120,6 +123,7 @@ void bi_cleargridcells(Node*) {
                 if (e.sprite != nullptr) grid_remove_sprite(*e.sprite);
                 e.free = true;
                 e.sprite = nullptr;
+                e.rect = kNowhere;
             }
 }
 

@@ -3,6 +3,7 @@
 // cell and is reused.
 #pragma once
 #include <cstdint>
+#include <climits>
 #include <vector>
 
 #include "game/rect.h"
@@ -11,10 +12,13 @@ namespace zal::world {
 
 struct Sprite;
 
+// The box of a freed entry: it meets no rectangle.
+constexpr game::Rect kNowhere{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+
 struct GridEntry {
     Sprite* sprite = nullptr;       // null for a static rectangle
     uint32_t id_hash = 0;           // static entries
-    game::Rect rect;                // static entries
+    game::Rect rect;                // the static rectangle, or a copy of the sprite's collision box
     bool free = true;
 };
 
@@ -25,6 +29,7 @@ struct CellRange {
 
 struct CollisionGrid {
     int cell = 32, columns = 128, rows = 128;
+    int cell_shift = 5;             // log2 of the cell size, or -1 when it is no power of two
     std::vector<std::vector<GridEntry>> cells;
 
     void reset(int cell_size, int cols, int row_count);
@@ -32,11 +37,14 @@ struct CollisionGrid {
     // leaves the grid.
     CellRange range(const game::Rect& r) const;
     std::vector<GridEntry>& at(int col, int row) { return cells[static_cast<size_t>(row) * columns + col]; }
-    void add(int col, int row, const GridEntry& e);
+    // The entry goes into the cell's first free slot; its index.
+    uint32_t add(int col, int row, const GridEntry& e);
 };
 
 // Grid membership of a sprite: entered when visible, colliding (option
-// 0x1000000), with an id or a collide list, and inside the grid.
+// 0x1000000), with an id or a collide list, and inside the grid. Called
+// whenever the collision box changes: the entries carry a copy of it, so
+// a search looks at a partner's record only when the boxes meet.
 void grid_update_sprite(Sprite& s);
 void grid_remove_sprite(Sprite& s);
 // Re-enters every qualifying sprite (after a new grid).

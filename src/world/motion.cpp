@@ -176,12 +176,13 @@ void update_one(Sprite* s, uint32_t now, bool gravity_tick, bool motion_tick, do
         if (ipart(s->x) != sx || ipart(s->y) != sy || s->moved) {
             s->moved = false;
             note_display_change(*s);
+            // The walk keeps the record allocated: a destruction inside shows as the mark.
             if ((s->options & kCollides) && s->visible) {
                 handle_collisions(h, sx, sy);
-                if ((s = sprite_from_handle(h)) == nullptr || s->pending_delete) return;
+                if (s->destroyed || s->pending_delete) return;
             }
             border_rule(s, sx, sy);
-            if ((s = sprite_from_handle(h)) == nullptr) return;
+            if (s->destroyed) return;
         }
     }
     s->position_pending = false;
@@ -201,6 +202,7 @@ void update_sprites(uint32_t now, bool gravity_tick, bool motion_tick, double de
     for (Sprite* s = w.head; s != nullptr;) {
         const uint32_t h = s->handle;
         const uint64_t calls = w.calls_into_zal;
+        if (s->next != nullptr) s->next->prefetch();
         if (!s->destroyed && !s->pending_delete) update_one(s, now, gravity_tick, motion_tick, delta);
         if (!w.pending.empty()) drain_pending();
         // After a call into ZAL code the record is found again by handle: it

@@ -125,6 +125,7 @@ void bi_clonesprite(Node*) {
     c->remembered.clear();
     c->masks.clear();
     c->grid[0] = c->grid[1] = c->grid[2] = c->grid[3] = -1;
+    c->grid_slots.clear();
     c->collision_box = Rect{-1, -1, -1, -1};
     c->options &= ~kDestroySurface;
     if (c->parent != 0) {

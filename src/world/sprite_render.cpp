@@ -78,7 +78,12 @@ void render_sprites() {
     if (g.target.target == nullptr) return;
     game::DrawContext& dc = g.target;
     const int ox = static_cast<int>(w.origin_x), oy = static_cast<int>(w.origin_y);
-    for (Sprite* s : w.display) {
+    const Surface* checked = nullptr;   // the last surface found live, and its handle
+    uint32_t checked_handle = 0;
+    const size_t count = w.display.size();
+    for (size_t i = 0; i < count; ++i) {
+        Sprite* s = w.display[i];
+        if (i + 2 < count) w.display[i + 2]->prefetch();
         if (!s->listed) continue;
         int px = static_cast<int>(s->x), py = static_cast<int>(s->y);
         if (s->auto_scroll_x != 0 || s->auto_scroll_y != 0) {
@@ -92,7 +97,12 @@ void render_sprites() {
         Surface* surface = s->surface;
         if ((!s->full_render || (s->options & kDecoration)) && surface != nullptr && map_view().light_level == 0) {
             if (s->frame < 0 || s->frame >= static_cast<int>(s->frames.size())) continue;
-            if (game::surface_from_handle(s->surface_handle) != surface) continue;
+            // Nothing releases a surface during the pass: one check per surface.
+            if (surface != checked || s->surface_handle != checked_handle) {
+                if (game::surface_from_handle(s->surface_handle) != surface) continue;
+                checked = surface;
+                checked_handle = s->surface_handle;
+            }
             game::blit(dc, px, py, *surface, s->frames[static_cast<size_t>(s->frame)]);
             continue;
         }

@@ -16,6 +16,7 @@
 #include "world/path_store.h"
 #include "world/sprite_render.h"
 #include "world/sprite_store.h"
+#include "world/stylus.h"
 #include "world/world_state.h"
 
 namespace zal::world {
@@ -162,6 +163,7 @@ void install_world_hooks() {
     h.reset = world_reset;
     h.shut = world_shut;
     h.pause = world_pause;
+    h.stylus = route_stylus;
 }
 
 }  // namespace zal::world

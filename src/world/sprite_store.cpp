@@ -1,26 +1,21 @@
 #include "world/sprite_store.h"
 
 #include <algorithm>
-#include <unordered_map>
 
-#include "platform/arena.h"
 #include "platform/numtext.h"
 #include "ui/event_list.h"
 #include "world/callbacks.h"
 #include "world/collision_grid.h"
 #include "world/display_list.h"
+#include "world/live_set.h"
 #include "world/world_state.h"
 
 namespace zal::world {
 
 namespace {
 
-constexpr size_t kTokenBytes = 8;
-
 struct Store {
-    std::unordered_map<uint32_t, std::unique_ptr<Sprite>> records;   // live and destroyed-not-freed
-    std::vector<Sprite*> graveyard;
-    int walk_depth = 0;
+    LiveSet<Sprite> records;   // live and destroyed-not-freed
     int live = 0;
 };
 
@@ -40,17 +35,10 @@ void unlink(Sprite* s) {
 
 // Frees destroyed records once no walk can reach them.
 void flush_graveyard() {
-    Store& st = store();
-    if (st.walk_depth > 0 || st.graveyard.empty()) return;
+    LiveSet<Sprite>& records = store().records;
+    if (records.walking() || !records.has_retired()) return;
     display_compact();
-    std::vector<Sprite*> dead;
-    dead.swap(st.graveyard);
-    for (Sprite* s : dead) {
-        unlink(s);
-        uint32_t handle = s->handle;
-        arena::free(arena::pointer_from(handle));
-        st.records.erase(handle);
-    }
+    records.flush(unlink);
 }
 
 }  // namespace
@@ -60,17 +48,15 @@ WorldState& world() {
     return w;
 }
 
-WalkGuard::WalkGuard() { ++store().walk_depth; }
+WalkGuard::WalkGuard() { store().records.enter_walk(); }
 WalkGuard::~WalkGuard() {
-    if (--store().walk_depth == 0) flush_graveyard();
+    store().records.leave_walk();
+    flush_graveyard();
 }
 
 Sprite* sprite_create() {
-    void* token = arena::alloc(nullptr, kTokenBytes);
-    if (token == nullptr) return nullptr;
-    auto record = std::make_unique<Sprite>();
-    Sprite* s = record.get();
-    s->handle = arena::address_of(token);
+    Sprite* s = store().records.create();
+    if (s == nullptr) return nullptr;
     WorldState& w = world();
     s->serial = w.tail != nullptr ? w.tail->serial + 1 : 1;
     s->previous = w.tail;
@@ -78,24 +64,16 @@ Sprite* sprite_create() {
     else w.head = s;
     w.tail = s;
     s->frames.assign(1, Rect{});
-    store().records[s->handle] = std::move(record);
     ++store().live;
     return s;
 }
 
 Sprite* sprite_from_handle(uint32_t handle) {
-    if (handle == 0) return nullptr;
-    auto& records = store().records;
-    auto it = records.find(handle);
-    if (it == records.end() || it->second->destroyed) return nullptr;
-    return it->second.get();
+    Sprite* s = store().records.find(handle);
+    return s != nullptr && !s->destroyed ? s : nullptr;
 }
 
-Sprite* sprite_record(uint32_t handle) {
-    auto& records = store().records;
-    auto it = records.find(handle);
-    return it == records.end() ? nullptr : it->second.get();
-}
+Sprite* sprite_record(uint32_t handle) { return store().records.find(handle); }
 
 Sprite* sprite_from_number(double handle) { return sprite_from_handle(to_uint32(handle)); }
 
@@ -130,7 +108,7 @@ void sprite_destroy(uint32_t handle) {
     if (world().stylus_holder == handle) world().stylus_holder = 0;
     clear_events(handle);
     --store().live;
-    store().graveyard.push_back(s);
+    store().records.retire(s);
     flush_graveyard();
 }
 

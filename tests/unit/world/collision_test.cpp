@@ -71,6 +71,60 @@ TEST_F(Collisions, ResolutionsOfAMoverHittingAWall) {
     }
 }
 
+// The mover (0, 0, vx 5) meets a 10 x 10 partner at x 12 in its first
+// step; one step later both positions and speeds are as the resolution left
+// them (the partner moves in the same step, after the mover).
+TEST_F(Collisions, FourResolutionsMoveAndTurnBothSprites) {
+    struct Case {
+        const char* name;
+        std::function<void(Sprite& mover, Sprite& partner)> setup;
+        double mover_x, mover_vx, partner_x, partner_vx;
+    };
+    const Case cases[] = {
+        {"block: back to the start, speed kept", [](Sprite&, Sprite&) {}, 0, 5, 12, 0},
+        {"bounce: back to the start, speed reflected", [](Sprite& m, Sprite&) { m.options_high = kBounceMode; }, 0, -5,
+         12, 0},
+        {"push: equal masses trade speeds, the partner moves on away",
+         [](Sprite& m, Sprite& p) {
+             m.options |= kPushes;
+             m.mass = p.mass = 1;
+         },
+         0, 0, 17, 5},
+        {"push: a light partner moves away faster",
+         [](Sprite& m, Sprite& p) {
+             m.options |= kPushes;
+             m.mass = 3;
+             p.mass = 1;
+         },
+         0, 2.5, 19.5, 7.5},
+        {"slide: blocked, then one pixel away from the partner",
+         [](Sprite& m, Sprite&) {
+             m.options |= kPhysics;
+             m.mass = 1;
+             m.slide_direction = 1;
+         },
+         -1, 5, 12, 0},
+    };
+    for (const Case& c : cases) {
+        Sprite& mover = box(0, 0, "mover", "wall");
+        Sprite& partner = box(12, 0, "wall", "");
+        mover.vx = 5;
+        c.setup(mover, partner);
+        uint32_t hm = mover.handle, hp = partner.handle;
+        update_sprites(10, true, true, 1);
+        Sprite* m = sprite_from_handle(hm);
+        Sprite* p = sprite_from_handle(hp);
+        ASSERT_TRUE(m != nullptr && p != nullptr) << c.name;
+        EXPECT_DOUBLE_EQ(m->x, c.mover_x) << c.name;
+        EXPECT_DOUBLE_EQ(m->vx, c.mover_vx) << c.name;
+        EXPECT_DOUBLE_EQ(p->x, c.partner_x) << c.name;
+        EXPECT_DOUBLE_EQ(p->vx, c.partner_vx) << c.name;
+        EXPECT_DOUBLE_EQ(m->vy, 0) << c.name;
+        EXPECT_DOUBLE_EQ(p->vy, 0) << c.name;
+        clear_all_sprites();
+    }
+}
+
 TEST_F(Collisions, FallingOntoAPlatformIsBlockedFromTheSecondTest) {
     world().gravity = 1;
     Sprite& faller = box(0, 0, "faller", "floor");
