@@ -131,6 +131,10 @@ void NodeBuilder::program_call(const Token* t, uint8_t mark) {
 void NodeBuilder::object_call(const Token* t) {
     std::string text(t->text + 1, t->length - 1);
     size_t dot = text.find('.');
+    // A member object (A.B$.METHOD): the object's name ends at the last
+    // typed name before the method.
+    size_t typed = text.rfind("$.", text.find('('));
+    if (typed != std::string::npos && dot != std::string::npos && typed + 1 > dot) dot = typed + 1;
     size_t semicolon = text.rfind(';');
     if (dot == std::string::npos) {
         error("Invalid object call", t);
