@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Standard-error lines in the form compilers use (FILE:LINE:COLUMN: KIND:
 # MESSAGE) for a compile error in an included file, a warning and a
-# runtime error inside a procedure, from the source and from the compiled
-# file; and zal --check. The programs are in tests/error_lines.
+# runtime error inside a procedure (of the program or of an included file),
+# from the source and from the compiled file; and zal --check. The programs are in tests/error_lines.
 set -u
 zal="$(realpath "$1")"
 programs="$(realpath "$2")"
@@ -45,10 +45,16 @@ runtime="Variable NOTHING\$ has not been defined! (in INNER(0,0))"
 run "Runtime.zal|RC"
 expect "runtime error inside a procedure" "Runtime.zal:4:8: error: $runtime" 1
 [ "$(printf '%s\n' "$out" | sed -n 3p)" == "Proc: INNER(0,0)" ]; check "the runtime error box is unchanged" $?
+[ "$(printf '%s\n' "$out" | sed -n 2p)" == "File:RUNTIME.ZAL" ]; check "the runtime error box names the program" $?
 run "Runtime.zal"
 expect "runtime error from the compiled file, named as the user gave it" "Runtime.zal: error: $runtime" 1
 run "./Runtime.zac"
 expect "the compiled file named directly, path as given" "./Runtime.zac: error: $runtime" 1
+run "Runtime_Include.zal|RC"
+expect "runtime error in an included file" "Parts/Failing.zal:3:8: error: Variable NOTHING\$ has not been defined! (in FAILING(0,0))" 1
+[ "$(printf '%s\n' "$out" | sed -n 2p)" == "File:Failing.zal" ]; check "the runtime error box names the included file" $?
+[[ "$(printf '%s\n' "$out" | sed -n 5p)" == "Char/Line/Offset: 8, 3, 0x"* ]]
+check "the runtime error box gives the position in the included file" $?
 run "Parts/../Runtime.zal|RC"
 expect "the path keeps the case and form it was given in" "Parts/../Runtime.zal:4:8: error: $runtime" 1
 

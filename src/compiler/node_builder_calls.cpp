@@ -101,11 +101,15 @@ void NodeBuilder::forward_declaration(const Token* t, uint8_t mark) {
     if (tables_.procs.find_signature(signature) < 0) tables_.procs.add(entry);
 }
 
-// Bindings run last parameter first: the last argument is on top.
+// Bindings run last parameter first: the last argument is on top. Each
+// binding knows its parameter's position (aux), so that a call with fewer
+// arguments gives them to the first parameters.
 void NodeBuilder::parameter_end(const Token* t, bool variadic) {
+    intptr_t position = static_cast<intptr_t>(parameters_.size());
     for (auto it = parameters_.rbegin(); it != parameters_.rend(); ++it) {
         std::string name = upper_ascii((*it)->view());
-        add(NK_PARMSPUSHVAR, *it, name.c_str());
+        Node* bind = add(NK_PARMSPUSHVAR, *it, name.c_str());
+        if (bind) bind->aux = --position;
     }
     parameters_.clear();
     in_parameters_ = false;
@@ -127,6 +131,10 @@ void NodeBuilder::program_call(const Token* t, uint8_t mark) {
 void NodeBuilder::object_call(const Token* t) {
     std::string text(t->text + 1, t->length - 1);
     size_t dot = text.find('.');
+    // A member object (A.B$.METHOD): the object's name ends at the last
+    // typed name before the method.
+    size_t typed = text.rfind("$.", text.find('('));
+    if (typed != std::string::npos && dot != std::string::npos && typed + 1 > dot) dot = typed + 1;
     size_t semicolon = text.rfind(';');
     if (dot == std::string::npos) {
         error("Invalid object call", t);

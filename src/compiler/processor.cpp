@@ -36,6 +36,30 @@ void Processor::run() {
             load_.progress(nullptr, index, total);
         }
     }
+    if (!pass_should_stop(*load_.diag)) report_open_blocks();
+}
+
+// Blocks still open at the end of the program, with the node builder's
+// messages and positions: reported here so that they come with the pass's
+// other errors (the builder does not run after a pass with errors).
+void Processor::report_open_blocks() {
+    if (blocks_.empty() && !in_proc_) return;
+    auto first_of = [&](auto wanted) -> const OpenedBlock* {
+        for (const OpenedBlock& b : blocks_)
+            if (wanted(b)) return &b;
+        return nullptr;
+    };
+    if (const OpenedBlock* b = first_of([](const OpenedBlock& b) { return b.kind == BlockKind::If; }))
+        error("An IF statement has not been closed with an END statement", b->opener);
+    if (const OpenedBlock* b = first_of([](const OpenedBlock& b) {
+            return b.kind == BlockKind::Repeat || (b.kind == BlockKind::Try && !b.handler);
+        }))
+        error("A REPEAT, FOREACH or a FOR statement has not been closed with an UNTIL statement!", b->opener);
+    if (const OpenedBlock* b = first_of([](const OpenedBlock& b) {
+            return b.kind == BlockKind::Loop || (b.kind == BlockKind::Try && b.handler);
+        }))
+        error("A WHILE statement has not been closed with an END statement!", b->opener);
+    error("An END statement is missing", !blocks_.empty() ? blocks_.back().opener : body_opener_);
 }
 
 Token* Processor::emit(std::string_view text, const Token* at) {
@@ -426,6 +450,7 @@ void Processor::structure_statement() {
         blocks_.push_back({h == H_REPEAT ? BlockKind::Repeat : BlockKind::Try, k});
     } else if (h == H_EXCEPT) {
         emit(k->view(), k);
+        blocks_.back().handler = true;   // stray_keyword made sure a TRY is innermost
     } else if (h == H_END) {
         end_of_block(k);
     } else if (h == H_RETURN) {

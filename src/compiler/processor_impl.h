@@ -18,6 +18,7 @@ enum class BlockKind { If, Loop, Case, Repeat, Try };
 struct OpenedBlock {
     BlockKind kind;
     const Token* opener;
+    bool handler = false;   // TRY: its EXCEPT was seen
 };
 
 class Processor {
@@ -53,6 +54,7 @@ private:
     void end_of_block(const Token* at);
     // A keyword that needs an open block of a kind: false (and reported) when there is none.
     bool stray_keyword(const Token* k);
+    void report_open_blocks();
     void copy_directive();
 
     // Expressions (expression.cpp); each returns the number of values left.

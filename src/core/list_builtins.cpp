@@ -5,6 +5,7 @@
 #include "core/builtin_args.h"
 #include "core/core_handlers.h"
 #include "core/list_ops.h"
+#include "core/object_lifetime.h"
 #include "core/list_search.h"
 #include "core/scope.h"
 #include "core/var_copy.h"
@@ -46,6 +47,10 @@ void add_values(bool insert) {
     }
     for (size_t i = 1; i < args.size(); ++i) {
         const Cell& c = args[i];
+        // A list holds objects by reference: an object a call handed over
+        // lives on instead of going with the caller's temporaries.
+        if (c.flags & CF_OBJECT_RESULT)
+            if (Var* head = object_at(c.number)) claim_result_object(vm.app, head);
         if (insert) list_insert_value(list, c.data, c.number, value_flags(c), whole_source(c));
         else list_append_value(list, c.data, c.number, value_flags(c), whole_source(c));
     }

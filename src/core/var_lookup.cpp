@@ -35,8 +35,36 @@ static Var* find_in_globals(uint32_t hash, uint32_t ns) {
     return ns ? find_in_list_ns(vm.app->globals, hash, 0) : nullptr;
 }
 
+// Member `member` of the object variable b. A dotted member (B.C$) goes
+// on through member objects (C$ of member B$) and ends at a member or at a
+// field of a member structure; `type` is the name's type character.
+static Var* find_object_member(Var* b, std::string member, char type, uint32_t ns) {
+    for (;;) {
+        Var* members = static_cast<Var*>(arena::pointer_from(b->number));
+        if (!members) return nullptr;
+        vm.last_member_list = members;
+        size_t dot = member.find('.');
+        std::string own = dot == std::string::npos ? member : member.substr(0, dot) + type;
+        Var* m = find_in_list_ns(members, name_hash(own), ns);
+        if (m && vm.object != members && !(m->flags & VF_PUBLIC)) {
+            report_runtime_error(false, "Variable '%s' cannot be accessed, it is private!", own.c_str());
+            return nullptr;
+        }
+        if (!m || dot == std::string::npos) return m;
+        b = resolve_alias(m);
+        member.erase(0, dot + 1);
+        if (b->flags & VF_STRUCTURE) {
+            std::string field = b->name ? b->name : own;
+            if (!field.empty()) field.pop_back();
+            field += "." + member;
+            return find_in_list_hash(b->scope ? b->scope : b, name_hash(field));
+        }
+        if (!(b->flags & VF_OBJECT)) return nullptr;
+    }
+}
+
 // A.B$ where no list holds the whole name: B$ as a field of structure A$
-// or as a member of object A$.
+// or as a member of object A$ (A.B.C$: C$ of B$ of A$, and so on).
 static Var* find_member(const std::string& name) {
     size_t dot = name.find('.');
     std::string base = name.substr(0, dot);
@@ -55,17 +83,7 @@ static Var* find_member(const std::string& name) {
         std::string field = bn + "." + member;
         return find_in_list_hash(b->scope ? b->scope : b, name_hash(field));
     }
-    if (b->flags & VF_OBJECT) {
-        Var* members = static_cast<Var*>(arena::pointer_from(b->number));
-        if (!members) return nullptr;
-        vm.last_member_list = members;
-        Var* m = find_in_list_ns(members, name_hash(member), ns);
-        if (m && vm.object != members && !(m->flags & VF_PUBLIC)) {
-            report_runtime_error(false, "Variable '%s' cannot be accessed, it is private!", member.c_str());
-            return nullptr;
-        }
-        return m;
-    }
+    if (b->flags & VF_OBJECT) return find_object_member(b, member, name.back(), ns);
     return nullptr;
 }
 

@@ -39,6 +39,13 @@ void stop_and_serve(const char* file, uint32_t line);
 // A runtime error under the debugger stops at its node.
 void debugger_stop_at_error(Node* node);
 
+// Evaluates one expression of a trace request in the running program's
+// scope (a nested load, leaving its value on the stack or setting ERROR%).
+// The load driver sits above this layer and installs it at start-up;
+// without it every expression shows 0.
+using ExpressionRunner = void (*)(const char* expression);
+void set_expression_runner(ExpressionRunner run);
+
 // One view request's reply lines; name is the command word, args the
 // tokens it takes. False when the word is no view.
 bool debugger_view(const std::string& name, const std::vector<std::string>& args, std::vector<std::string>& lines);

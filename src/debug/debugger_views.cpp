@@ -10,7 +10,6 @@
 #include "debug/debug_markers.h"
 #include "debug/debugger_link.h"
 #include "debug/listing.h"
-#include "host/loader.h"
 #include "lib/group_separators.h"
 #include "platform/arena.h"
 #include "platform/numtext.h"
@@ -137,6 +136,8 @@ void application_lines(std::vector<std::string>& lines) {
     lines.push_back("Windows count|" + grouped(app->forms ? app->forms->records.size() : 0));
 }
 
+ExpressionRunner g_run_expression = nullptr;
+
 void trace_lines(const std::vector<std::string>& expressions, std::vector<std::string>& lines) {
     App* app = vm.app;
     if (!app) return;
@@ -144,7 +145,7 @@ void trace_lines(const std::vector<std::string>& expressions, std::vector<std::s
         Cell* top = app->stack_top;
         uint32_t depth = top ? top->depth : 0;
         set_error_text("");
-        load_program(nullptr, expression.c_str(), false, kRunCallerScope);
+        if (g_run_expression) g_run_expression(expression.c_str());
         vm.app = app;
         std::string error;
         if (Var* e = g_shared_list ? find_in_list_hash(g_shared_list, name_hash_upper("ERROR%")) : nullptr; e && e->data && !(e->flags & VF_WIDE)) error = static_cast<const char*>(e->data);
@@ -182,6 +183,8 @@ std::string machine_text(uint32_t address) {
 }
 
 }  // namespace
+
+void set_expression_runner(ExpressionRunner run) { g_run_expression = run; }
 
 bool debugger_view(const std::string& name, const std::vector<std::string>& args, std::vector<std::string>& lines) {
     const std::vector<armasm::MachineCodeFrame> frames = armasm::active_machine_frames();

@@ -5,6 +5,7 @@
 
 #include "core/core_hooks.h"
 #include "debug/debug_switches.h"
+#include "debug/debugger_link.h"
 #include "host/breakpoints.h"
 #include "host/carrier_marker.h"
 #include "host/check_mode.h"
@@ -75,6 +76,12 @@ struct LoadDriverRunner : ProgramRunner {
     void compile(const std::string& path) override { compile_file(path.c_str(), g_settings.make_executable); }
     bool run_embedded() override { return find_embedded_program(); }
 };
+
+// The debugger's trace view runs each expression in the scope of the
+// stopped program.
+void run_trace_expression(const char* expression) {
+    load_program(nullptr, expression, false, kRunCallerScope);
+}
 
 }  // namespace
 
@@ -166,6 +173,7 @@ int process_entry(int argc, char** argv) {
     }
     register_builtins();
     start_debugging(g_settings.debug, g_settings.profile, g_settings.memory_tracking);
+    set_expression_runner(run_trace_expression);
     add_platform_define();
     create_predefined_variables(command_line, tokens);
 

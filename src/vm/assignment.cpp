@@ -98,11 +98,17 @@ static void store_from_variable(Var* r, const Cell& t, const Cell& v, long size)
 }
 
 // An object a call handed over goes to a plain variable, which then owns it.
+// Elements, fields and lists hold objects by reference: one stored there is
+// taken from the caller's temporaries so that it outlives the statement,
+// and lives until freeobject or the end of the program.
 static bool take_result_object(Var* r, const Cell& target, const Cell& value) {
-    if (!(value.flags & CF_OBJECT_RESULT) || target.slot || (target.flags & CF_LIST_ELEMENT) || is_array(r) ||
-        (r->flags & (VF_LIST | VF_STRUCTURE)) || r->parent)
-        return false;
+    if (!(value.flags & CF_OBJECT_RESULT)) return false;
     Var* head = object_at(value.number);
+    if (target.slot || (target.flags & CF_LIST_ELEMENT) || is_array(r) || (r->flags & (VF_LIST | VF_STRUCTURE)) ||
+        r->parent) {
+        if (head) claim_result_object(vm.app, head);
+        return false;
+    }
     if (!head || !claim_result_object(vm.app, head)) return false;
     object_refer(r, object_class_name(head), value.number);
     r->flags |= VF_OWNS_DATA;

@@ -57,9 +57,23 @@ static void hand_over_object(Cell* c, Var* v, long level) {
         if (!move_result_object(vm.app, head, level)) c->flags &= ~CF_OBJECT_RESULT;
         return;
     }
-    if (!v || (v->flags & (VF_OBJECT | VF_OWNS_DATA)) != (VF_OBJECT | VF_OWNS_DATA) || v->number != c->number ||
-        !in_scope(vm.local_scope, v))
+    if (!v || (v->flags & (VF_OBJECT | VF_OWNS_DATA)) != (VF_OBJECT | VF_OWNS_DATA) || v->number != c->number)
         return;
+    if (!in_scope(vm.local_scope, v)) {
+        // An owner that outlives the call (a global, a member) keeps its
+        // object; the caller gets a copy, as assigning the owner would give.
+        Var scratch{};
+        auto stop = vm.stop;   // the copy runs the class's initialiser, which ends with the flag down
+        object_copy(&scratch, v, false);
+        vm.stop = stop;
+        Var* copy = object_at(scratch.number);
+        arena::free(scratch.data);
+        if (!copy) return;
+        add_result_object(vm.app, copy, level);
+        c->number = scratch.number;
+        c->flags |= CF_OBJECT_RESULT;
+        return;
+    }
     v->flags &= ~VF_OWNS_DATA;
     add_result_object(vm.app, head, level);
     c->flags |= CF_OBJECT_RESULT;

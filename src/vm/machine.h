@@ -136,7 +136,6 @@ struct CaseRegister {
 
 struct ClassRecord;
 struct FormList;
-struct MachineFrame;
 
 constexpr int kMaxSaveMarks = 1024;
 constexpr int kMaxCaseRegisters = 1024;
@@ -146,7 +145,6 @@ struct App {
     Cell* stack_top;
     Cell* save_marks[kMaxSaveMarks];
     uint32_t save_mark_count;
-    MachineFrame* machine_frames;
     char* name;
     char* path;
     Node* first_node;

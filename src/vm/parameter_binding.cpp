@@ -79,24 +79,26 @@ static void bind_value(Var* p, const Cell& a) {
     if (wide) p->flags |= VF_WIDE;
 }
 
-// The argument is popped only when one lies above the caller's save mark:
-// a call with fewer arguments than parameters leaves the caller's cells.
-static void bind_next_argument(Var* p) {
+// The parameter at position `position` (0 = first) takes an argument only
+// when more than that many lie above the caller's save mark: with fewer
+// arguments than parameters the first parameters take them, the others stay
+// empty, and the caller's cells are never reached.
+static void bind_next_argument(Var* p, intptr_t position) {
     // A bare number into a parameter that holds a bare number: what every
     // rule below comes to in that case.
     Cell* top = vm.app->stack_top;
     if (p && top->down && !top->data && !top->slot && !top->temp_blocks &&
         !(top->flags & (CF_BYREF | CF_LIST_ELEMENT | CF_MATRIX | CF_OBJECT_RESULT)) && !(top->var && (top->var->flags & VF_OBJECT)) &&
-        plain_number_var(p) && count_above_mark() > 0) {
+        plain_number_var(p) && count_above_mark() > position) {
         p->number = top->number;
         pop_cell();
         return;
     }
     if (!p) {
-        if (count_above_mark() > 0) drop_cell_blocks(pop_cell());
+        if (count_above_mark() > position) drop_cell_blocks(pop_cell());
         return;
     }
-    if (count_above_mark() == 0) return;   // missing argument: the reset parameter stays 0
+    if (count_above_mark() <= position) return;   // missing argument: the reset parameter stays empty
     Cell a = *pop_cell();
     Var* s = a.var;
     // An object a call handed over: the caller's temporary keeps owning it.
@@ -127,14 +129,17 @@ static void bind_next_argument(Var* p) {
 }
 
 void node_parmspushvar(Node* n) {
-    bind_next_argument(parameter_variable(n->text, n->text_hash, &n->cached_var, &n->cached_scope, &n->cached_pos));
+    bind_next_argument(parameter_variable(n->text, n->text_hash, &n->cached_var, &n->cached_scope, &n->cached_pos), n->aux);
 }
 
+// The first name is the later parameter (bound first), one position after
+// the node's own.
 void node_parmspushvarvar(Node* n) {
     const char* first = node_first_text(n);
     if (first && !n->text2_hash) n->text2_hash = name_hash_upper(first);
-    bind_next_argument(parameter_variable(first, n->text2_hash, &n->cached_var2, &n->cached_scope2, &n->cached_pos2));
-    bind_next_argument(parameter_variable(n->text, n->text_hash, &n->cached_var, &n->cached_scope, &n->cached_pos));
+    bind_next_argument(parameter_variable(first, n->text2_hash, &n->cached_var2, &n->cached_scope2, &n->cached_pos2),
+                       n->aux + 1);
+    bind_next_argument(parameter_variable(n->text, n->text_hash, &n->cached_var, &n->cached_scope, &n->cached_pos), n->aux);
 }
 
 // The arguments lie above the caller's save mark. The mark stays: the

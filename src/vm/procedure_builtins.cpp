@@ -1,6 +1,7 @@
 // Built-ins that find and call procedures by name or reference: call,
 // getproc, getprocex, curproc, functions, objaddr, alloceval, freeeval, addr.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -46,6 +47,34 @@ static bool node_may_cache(const Node* n) {
 
 static std::string upper(std::string s) { return upper_ascii(s); }
 
+// A procedure that takes any number of arguments is named by its
+// parameterless signature, so a lookup by the argument count misses it;
+// by name, a function before a procedure, as the counted lookup prefers.
+static ProcRecord* variadic_procedure(App* app, const std::string& name) {
+    if (name.find('(') != std::string::npos) return nullptr;
+    ProcRecord* procedure = nullptr;
+    for (uint32_t i = 0; i < app->proc_count; ++i) {
+        ProcRecord* p = app->procs[i];
+        if (!p || !p->variadic || !p->name || std::strncmp(p->name, name.c_str(), name.size()) != 0 ||
+            p->name[name.size()] != '(')
+            continue;
+        if (p->is_function) return p;
+        if (!procedure) procedure = p;
+    }
+    return procedure;
+}
+
+// Arguments beyond the callee's parameters, the last written; none for a
+// procedure that takes any number. The parameter count is in the
+// signature its first node carries, "NAME(count,kind)".
+static int surplus_arguments(const Node* start, int argc) {
+    if (!start || start->kind == NK_STARTPROCUNDEF || !start->text) return 0;
+    const char* paren = std::strrchr(start->text, '(');
+    if (!paren) return 0;
+    int params = std::atoi(paren + 1);
+    return argc > params ? argc - params : 0;
+}
+
 static Node* resolve_for_call(Node* n, App* app, const Cell& proc, int argc) {
     if (!proc.data) {
         App* owner = nullptr;
@@ -69,6 +98,7 @@ static Node* resolve_for_call(Node* n, App* app, const Cell& proc, int argc) {
             found = app_find_procedure(app, sig);
         }
     }
+    if (!found) found = variadic_procedure(app, name);
     if (!found) return nullptr;
     if (cache) {
         n->target = found->start;
@@ -100,11 +130,14 @@ void bi_call(Node* n) {
         for (int i = 0; i < argc; ++i, dst = dst->up, src = src->up) move_cell_value(dst, src);
         caller->stack_top = mark;
         for (int i = 0; i < argc; ++i) caller->stack_top = caller->stack_top->up;
+        // Nothing to run still yields its one value, so that an enclosing
+        // expression keeps its operands.
         if (!start) {
             caller->stack_top = mark;
-            if (target != caller) push_number(0);
+            push_number(0);
             return;
         }
+        for (int surplus = surplus_arguments(start, argc); surplus > 0; --surplus) drop_cell_blocks(pop_cell());
         // A mark under the arguments keeps binding from reaching below them.
         Cell* top = caller->stack_top;
         caller->stack_top = mark;
@@ -117,6 +150,7 @@ void bi_call(Node* n) {
 
     // Another application: the arguments travel to its stack.
     std::vector<Cell> args;
+    argc -= surplus_arguments(start, argc);
     for (Cell* c = mark->up->up->up; argc-- > 0 && c; c = c->up) args.push_back(*c);
     caller->stack_top = mark;
     if (!start) {

@@ -83,14 +83,15 @@ static const char* base_name(const char* path) {
     return slash ? slash + 1 : path;
 }
 
-// Base name of the node's source file: the application name for the main file.
+// Base name of the node's source file: the application name for the main
+// file; an included file by the path its load recorded.
 static std::string source_name(const Node* n) {
     const char* app_name = vm.app && vm.app->name ? vm.app->name : "";
     if (g_vm_hooks.source_file_name) {
         if (const char* name = g_vm_hooks.source_file_name(vm.app, n->source_file)) return base_name(name);
     }
     if (n->source_file == 0) return app_name;
-    return "";
+    return base_name(node_source_path(vm.app, n).c_str());
 }
 
 std::string compose_runtime_diagnostic(const char* message) {

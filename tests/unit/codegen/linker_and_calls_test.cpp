@@ -61,16 +61,16 @@ TEST(Linker, RemovesWholeBodiesWithNestedBlocks) {
     EXPECT_EQ(b.joined_listing().find("WHILE"), std::string::npos) << b.joined_listing();
 }
 
-TEST(Calls, FewerArgumentsLeaveTheCallersCells) {
+TEST(Calls, FewerArgumentsBindTheFirstParametersAndLeaveTheCallersCells) {
     for (bool optimize : {false, true}) {
         Build b;
         // The processing pass finds the function for a call with fewer arguments.
         b.compile("FUNC f(a$, b$) RETURN a$ * 10 + b$; END; PROC MAIN k$ = 5; x$ = k$ + f(7); END;", optimize);
         ASSERT_EQ(b.diag.errors, 0) << b.diag.error_text;
         b.run();
-        // The one argument binds the last parameter; A$ stays 0 and K$'s cell
-        // below the mark is left for the addition: 5 + (0 * 10 + 7).
-        EXPECT_EQ(b.number("X$"), 12) << b.joined_listing();
+        // The one argument binds the first parameter; B$ stays 0 and K$'s cell
+        // below the mark is left for the addition: 5 + (7 * 10 + 0).
+        EXPECT_EQ(b.number("X$"), 75) << b.joined_listing();
         EXPECT_EQ(b.stack_depth(), 0u);
     }
 }
