@@ -10,7 +10,7 @@
 #include "asm/machine_frames.h"
 #include "asm/register_file.h"
 #include "compiler/compile_load.h"
-#include "compiler/debug_log.h"
+#include "vm/debug_log.h"
 #include "compiler/defines.h"
 #include "compiler/preprocessor.h"
 #include "compiler/source_files.h"

@@ -8,7 +8,7 @@
 #include "asm/asm_services.h"
 #include "asm/assembler.h"
 #include "asm/machine_frames.h"
-#include "compiler/debug_log.h"
+#include "vm/debug_log.h"
 #include "platform/arena.h"
 #include "platform/numtext.h"
 #include "registry/registry.h"

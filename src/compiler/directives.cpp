@@ -3,7 +3,7 @@
 // load driver.
 #include <algorithm>
 #include "com/typelib_import.h"
-#include "compiler/debug_log.h"
+#include "vm/debug_log.h"
 #include "compiler/source_files.h"
 #include "compiler/source_parser.h"
 #include "registry/registry.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "asm/machine_frames.h"
-#include "compiler/debug_log.h"
+#include "vm/debug_log.h"
 #include "debug/debugger_link.h"
 #include "debug/memory_tracker.h"
 #include "debug/profiler.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include "debug/breakpoint_table.h"
 #include "debug/source_position.h"
-#include "host/exit_status.h"
+#include "vm/exit_status.h"
 #include "platform/clock.h"
 #include "platform/numtext.h"
 #include "platform/registry_store.h"

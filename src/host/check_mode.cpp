@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/exit_status.h"
+#include "vm/exit_status.h"
 #include "host/loader.h"
 #include "host/settings.h"
 #include "host/shutdown.h"

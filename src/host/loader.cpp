@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "compiler/debug_log.h"
+#include "vm/debug_log.h"
 #include "compiler/deferred_build.h"
 #include "compiler/defines.h"
 #include "compiler/node_builder.h"
@@ -16,7 +16,7 @@
 #include "core/scope.h"
 #include "game/lifecycle.h"
 #include "host/carrier_writer.h"
-#include "host/exit_status.h"
+#include "vm/exit_status.h"
 #include "host/loader_internal.h"
 #include "host/settings.h"
 #include "platform/arena.h"

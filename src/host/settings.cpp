@@ -6,15 +6,6 @@
 
 namespace zal {
 
-const std::string& version_text() {
-    static const std::string text = [] {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%d.%d%d", kVersionMajor, kVersionMinor, kVersionRelease);
-        return std::string(buf);
-    }();
-    return text;
-}
-
 const std::string& root_folder_text() {
     static const std::string root = [] {
         std::string r = root_folder();

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "vm/version.h"
+
 namespace zal {
 
 struct StartupSettings {
@@ -29,12 +31,6 @@ struct StartupSettings {
 };
 
 extern StartupSettings g_settings;
-
-constexpr int kVersionMajor = 1;
-constexpr int kVersionMinor = 2;
-constexpr int kVersionRelease = 5;
-// "1.25": major, minor and release printed with "%d.%d%d".
-const std::string& version_text();
 
 // The root folder with its trailing separator (ROOT%).
 const std::string& root_folder_text();

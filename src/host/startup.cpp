@@ -11,7 +11,7 @@
 #include "host/check_mode.h"
 #include "com/com_lifecycle.h"
 #include "host/command_line.h"
-#include "host/exit_status.h"
+#include "vm/exit_status.h"
 #include "host/loader.h"
 #include "host/predefined_vars.h"
 #include "host/builtin_registration.h"

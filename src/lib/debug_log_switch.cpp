@@ -1,6 +1,6 @@
 // _debuglog: starts the debug log in its default file and switches it on,
 // or switches it off.
-#include "compiler/debug_log.h"
+#include "vm/debug_log.h"
 #include "core/builtin_args.h"
 #include "lib/files_handlers.h"
 #include "vm/operators.h"

@@ -8,7 +8,7 @@
 #include "core/builtin_args.h"
 #include "core/list_element.h"
 #include "core/list_ops.h"
-#include "host/exit_status.h"
+#include "vm/exit_status.h"
 #include "lib/cell_text.h"
 #include "lib/device_handlers.h"
 #include "lib/stream_handles.h"

@@ -1,6 +1,6 @@
 // showmessage, debug, processmessages and handlemessage.
 #include <string>
-#include "compiler/debug_log.h"
+#include "vm/debug_log.h"
 #include "core/builtin_args.h"
 #include "platform/message_box.h"
 #include "platform/text.h"

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <pthread.h>
-#include "compiler/debug_log.h"
+#include "vm/debug_log.h"
 #include "core/scope.h"
-#include "host/exit_status.h"
+#include "vm/exit_status.h"
 #include "platform/arena.h"
 #include "platform/message_box.h"
 #include "vm/node_kinds.h"

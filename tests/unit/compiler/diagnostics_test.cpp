@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <fstream>
 #include <sstream>
-#include "compiler/debug_log.h"
+#include "vm/debug_log.h"
 #include "compiler/diagnostics.h"
 #include "compiler/token.h"
 #include "compiler_fixture.h"

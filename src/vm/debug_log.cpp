@@ -1,9 +1,9 @@
-#include "compiler/debug_log.h"
+#include "vm/debug_log.h"
 #include <cstdio>
 #include <ctime>
 #include <sys/stat.h>
-#include "host/settings.h"
 #include "platform/paths.h"
+#include "vm/version.h"
 
 namespace zal {
 

@@ -1,4 +1,4 @@
-#include "host/exit_status.h"
+#include "vm/exit_status.h"
 
 namespace zal {
 
