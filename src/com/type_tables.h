@@ -33,6 +33,23 @@ struct FuncTable {
     int16_t optional_count = 0;
 };
 
+// Short forms for servers declaring their members:
+// fn(u"Add", 1, VT_I4, {p(u"a", VT_I4), p(u"b", VT_I4)}).
+namespace declare {
+inline TypeRef t(VARTYPE vt) { return TypeRef{vt, -1}; }
+inline ParamTable p(const char16_t* name, VARTYPE vt, uint16_t flags = PARAMFLAG_FIN) { return {name, t(vt), flags}; }
+inline FuncTable fn(const char16_t* name, DISPID id, VARTYPE result, std::vector<ParamTable> params = {},
+                    INVOKEKIND kind = INVOKE_FUNC) {
+    FuncTable f;
+    f.name = name;
+    f.id = id;
+    f.kind = kind;
+    f.result = t(result);
+    f.params = std::move(params);
+    return f;
+}
+}  // namespace declare
+
 struct VarTable {
     std::u16string name;
     DISPID id = 0;

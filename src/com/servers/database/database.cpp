@@ -14,6 +14,7 @@
 
 using namespace zal::com;
 using namespace zal::com::kit;
+using namespace zal::com::declare;
 
 namespace {
 
@@ -38,18 +39,6 @@ enum Id : DISPID {
     F_COUNT = 1,
 };
 
-TypeRef t(VARTYPE vt) { return TypeRef{vt, -1}; }
-ParamTable p(const char16_t* name, VARTYPE vt) { return {name, t(vt), PARAMFLAG_FIN}; }
-FuncTable fn(const char16_t* name, DISPID id, VARTYPE result, std::vector<ParamTable> params = {},
-             INVOKEKIND kind = INVOKE_FUNC) {
-    FuncTable f;
-    f.name = name;
-    f.id = id;
-    f.kind = kind;
-    f.result = t(result);
-    f.params = std::move(params);
-    return f;
-}
 FuncTable get(const char16_t* name, DISPID id, VARTYPE result, std::vector<ParamTable> params = {}) {
     return fn(name, id, result, std::move(params), INVOKE_PROPERTYGET);
 }

@@ -14,6 +14,7 @@
 
 using namespace zal::com;
 using namespace zal::com::kit;
+using namespace zal::com::declare;
 
 namespace {
 
@@ -38,19 +39,6 @@ constexpr uint32_t WM_DESTROY = 0x02, WM_PAINT = 0x0F, WM_ERASEBKGND = 0x14, WM_
                    WM_KEYUP = 0x101, WM_CHAR = 0x102, WM_MOUSEMOVE = 0x200, WM_LBUTTONDOWN = 0x201,
                    WM_LBUTTONUP = 0x202, WM_LBUTTONDBLCLK = 0x203;
 
-TypeRef t(VARTYPE vt) { return TypeRef{vt, -1}; }
-ParamTable p(const char16_t* name, VARTYPE vt) { return {name, t(vt), PARAMFLAG_FIN}; }
-FuncTable member(const char16_t* name, DISPID id, VARTYPE result, std::vector<ParamTable> params,
-                 INVOKEKIND kind = INVOKE_FUNC) {
-    FuncTable f;
-    f.name = name;
-    f.id = id;
-    f.kind = kind;
-    f.result = t(result);
-    f.params = std::move(params);
-    return f;
-}
-
 std::shared_ptr<const LibraryTable> make_library() {
     auto lib = std::make_shared<LibraryTable>();
     lib->guid = kLibId;
@@ -60,25 +48,25 @@ std::shared_ptr<const LibraryTable> make_library() {
     control.name = u"ITestControl";
     control.kind = TKIND_DISPATCH;
     control.funcs = {
-        member(u"FireClick", ID_FIRE_CLICK, VT_I4, {}),
-        member(u"FireMouse", ID_FIRE_MOUSE, VT_I4,
+        fn(u"FireClick", ID_FIRE_CLICK, VT_I4, {}),
+        fn(u"FireMouse", ID_FIRE_MOUSE, VT_I4,
                {p(u"event", VT_I4), p(u"button", VT_I2), p(u"shift", VT_I2), p(u"x", VT_I4), p(u"y", VT_I4)}),
-        member(u"FireKey", ID_FIRE_KEY, VT_I4, {p(u"event", VT_I4), p(u"key", VT_I2), p(u"shift", VT_I2)}),
-        member(u"FireKeyPress", ID_FIRE_KEYPRESS, VT_I4, {p(u"ascii", VT_I2)}),
-        member(u"FireChanged", ID_FIRE_CHANGED, VT_I4, {p(u"code", VT_I4), p(u"text", VT_BSTR), p(u"value", VT_R8)}),
-        member(u"Ambient", ID_AMBIENT, VT_VARIANT, {p(u"id", VT_I4)}),
-        member(u"AmbientType", ID_AMBIENT_TYPE, VT_I4, {p(u"id", VT_I4)}),
-        member(u"Caption", ID_CAPTION, VT_BSTR, {}, INVOKE_PROPERTYGET),
-        member(u"Caption", ID_CAPTION, VT_VOID, {p(u"value", VT_BSTR)}, INVOKE_PROPERTYPUT),
-        member(u"BackColor", ID_BACKCOLOR, VT_I4, {}, INVOKE_PROPERTYGET),
-        member(u"BackColor", ID_BACKCOLOR, VT_VOID, {p(u"value", VT_I4)}, INVOKE_PROPERTYPUT),
-        member(u"Log", ID_LOG, VT_BSTR, {}, INVOKE_PROPERTYGET),
-        member(u"Log", ID_LOG, VT_VOID, {p(u"value", VT_BSTR)}, INVOKE_PROPERTYPUT),
-        member(u"Clicks", ID_CLICKS, VT_I4, {}, INVOKE_PROPERTYGET),
-        member(u"LiveObjects", ID_LIVE, VT_I4, {}, INVOKE_PROPERTYGET),
-        member(u"Extent", ID_EXTENT, VT_BSTR, {}, INVOKE_PROPERTYGET),
-        member(u"Rect", ID_RECT, VT_BSTR, {}, INVOKE_PROPERTYGET),
-        member(u"Window", ID_WINDOW, VT_I4, {}, INVOKE_PROPERTYGET),
+        fn(u"FireKey", ID_FIRE_KEY, VT_I4, {p(u"event", VT_I4), p(u"key", VT_I2), p(u"shift", VT_I2)}),
+        fn(u"FireKeyPress", ID_FIRE_KEYPRESS, VT_I4, {p(u"ascii", VT_I2)}),
+        fn(u"FireChanged", ID_FIRE_CHANGED, VT_I4, {p(u"code", VT_I4), p(u"text", VT_BSTR), p(u"value", VT_R8)}),
+        fn(u"Ambient", ID_AMBIENT, VT_VARIANT, {p(u"id", VT_I4)}),
+        fn(u"AmbientType", ID_AMBIENT_TYPE, VT_I4, {p(u"id", VT_I4)}),
+        fn(u"Caption", ID_CAPTION, VT_BSTR, {}, INVOKE_PROPERTYGET),
+        fn(u"Caption", ID_CAPTION, VT_VOID, {p(u"value", VT_BSTR)}, INVOKE_PROPERTYPUT),
+        fn(u"BackColor", ID_BACKCOLOR, VT_I4, {}, INVOKE_PROPERTYGET),
+        fn(u"BackColor", ID_BACKCOLOR, VT_VOID, {p(u"value", VT_I4)}, INVOKE_PROPERTYPUT),
+        fn(u"Log", ID_LOG, VT_BSTR, {}, INVOKE_PROPERTYGET),
+        fn(u"Log", ID_LOG, VT_VOID, {p(u"value", VT_BSTR)}, INVOKE_PROPERTYPUT),
+        fn(u"Clicks", ID_CLICKS, VT_I4, {}, INVOKE_PROPERTYGET),
+        fn(u"LiveObjects", ID_LIVE, VT_I4, {}, INVOKE_PROPERTYGET),
+        fn(u"Extent", ID_EXTENT, VT_BSTR, {}, INVOKE_PROPERTYGET),
+        fn(u"Rect", ID_RECT, VT_BSTR, {}, INVOKE_PROPERTYGET),
+        fn(u"Window", ID_WINDOW, VT_I4, {}, INVOKE_PROPERTYGET),
     };
     TypeTable events;
     events.guid = kEventsIid;
@@ -87,15 +75,15 @@ std::shared_ptr<const LibraryTable> make_library() {
     const std::vector<ParamTable> mouse = {p(u"button", VT_I2), p(u"shift", VT_I2), p(u"x", VT_I4), p(u"y", VT_I4)};
     const std::vector<ParamTable> key = {p(u"keycode", VT_BYREF | VT_I2), p(u"shift", VT_I2)};
     events.funcs = {
-        member(u"Click", EV_CLICK, VT_VOID, {}),
-        member(u"DblClick", EV_DBLCLICK, VT_VOID, {}),
-        member(u"KeyDown", EV_KEYDOWN, VT_VOID, key),
-        member(u"KeyPress", EV_KEYPRESS, VT_VOID, {p(u"keyascii", VT_BYREF | VT_I2)}),
-        member(u"KeyUp", EV_KEYUP, VT_VOID, key),
-        member(u"MouseDown", EV_MOUSEDOWN, VT_VOID, mouse),
-        member(u"MouseMove", EV_MOUSEMOVE, VT_VOID, mouse),
-        member(u"MouseUp", EV_MOUSEUP, VT_VOID, mouse),
-        member(u"Changed", EV_CHANGED, VT_VOID, {p(u"code", VT_I4), p(u"text", VT_BSTR), p(u"value", VT_R8)}),
+        fn(u"Click", EV_CLICK, VT_VOID, {}),
+        fn(u"DblClick", EV_DBLCLICK, VT_VOID, {}),
+        fn(u"KeyDown", EV_KEYDOWN, VT_VOID, key),
+        fn(u"KeyPress", EV_KEYPRESS, VT_VOID, {p(u"keyascii", VT_BYREF | VT_I2)}),
+        fn(u"KeyUp", EV_KEYUP, VT_VOID, key),
+        fn(u"MouseDown", EV_MOUSEDOWN, VT_VOID, mouse),
+        fn(u"MouseMove", EV_MOUSEMOVE, VT_VOID, mouse),
+        fn(u"MouseUp", EV_MOUSEUP, VT_VOID, mouse),
+        fn(u"Changed", EV_CHANGED, VT_VOID, {p(u"code", VT_I4), p(u"text", VT_BSTR), p(u"value", VT_R8)}),
     };
     TypeTable coclass;
     coclass.guid = kClsid;

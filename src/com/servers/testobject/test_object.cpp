@@ -9,6 +9,7 @@
 
 using namespace zal::com;
 using namespace zal::com::kit;
+using namespace zal::com::declare;
 
 namespace {
 
@@ -30,19 +31,6 @@ enum Id : DISPID {
     ID_FIRED = 1,
 };
 
-TypeRef t(VARTYPE vt) { return TypeRef{vt, -1}; }
-ParamTable p(const char16_t* name, VARTYPE vt, uint16_t flags = PARAMFLAG_FIN) { return {name, t(vt), flags}; }
-FuncTable method(const char16_t* name, DISPID id, VARTYPE result, std::vector<ParamTable> params,
-                 INVOKEKIND kind = INVOKE_FUNC) {
-    FuncTable f;
-    f.name = name;
-    f.id = id;
-    f.kind = kind;
-    f.result = t(result);
-    f.params = std::move(params);
-    return f;
-}
-
 std::shared_ptr<const LibraryTable> make_test_library() {
     auto lib = std::make_shared<LibraryTable>();
     lib->guid = kLibId;
@@ -52,56 +40,56 @@ std::shared_ptr<const LibraryTable> make_test_library() {
     obj.name = u"ITestObject";
     obj.kind = TKIND_DISPATCH;
     obj.funcs = {
-        method(u"Add", ID_ADD, VT_I4, {p(u"a", VT_I4), p(u"b", VT_I4)}),
-        method(u"Concat", ID_CONCAT, VT_BSTR, {p(u"a", VT_BSTR), p(u"b", VT_BSTR)}),
-        method(u"Echo", ID_ECHO, VT_VARIANT, {p(u"v", VT_VARIANT)}),
-        method(u"VarType", ID_VARTYPE, VT_I4, {p(u"v", VT_VARIANT)}),
-        method(u"EchoI2", ID_ECHO_I2, VT_I2, {p(u"v", VT_I2)}),
-        method(u"EchoR4", ID_ECHO_R4, VT_R4, {p(u"v", VT_R4)}),
-        method(u"EchoR8", ID_ECHO_R8, VT_R8, {p(u"v", VT_R8)}),
-        method(u"EchoCY", ID_ECHO_CY, VT_CY, {p(u"v", VT_CY)}),
-        method(u"EchoDate", ID_ECHO_DATE, VT_DATE, {p(u"v", VT_DATE)}),
-        method(u"EchoBool", ID_ECHO_BOOL, VT_BOOL, {p(u"v", VT_BOOL)}),
-        method(u"EchoByte", ID_ECHO_BYTE, VT_UI1, {p(u"v", VT_UI1)}),
-        method(u"EchoError", ID_ECHO_ERROR, VT_ERROR, {p(u"v", VT_ERROR)}),
-        method(u"EchoI4", ID_ECHO_I4, VT_I4, {p(u"v", VT_I4)}),
-        method(u"Sum", ID_SUM, VT_I4, {p(u"values", VT_ARRAY | VT_I4)}),
-        method(u"Join", ID_JOIN, VT_BSTR, {p(u"texts", VT_ARRAY | VT_BSTR), p(u"separator", VT_BSTR)}),
-        method(u"MakeArray", ID_MAKE_ARRAY, VT_ARRAY | VT_I4, {p(u"count", VT_I4)}),
-        method(u"Increment", ID_INCREMENT, VT_I4, {p(u"counter", VT_BYREF | VT_I4, PARAMFLAG_FIN | PARAMFLAG_FOUT)}),
-        method(u"GetPair", ID_GET_PAIR, VT_HRESULT,
+        fn(u"Add", ID_ADD, VT_I4, {p(u"a", VT_I4), p(u"b", VT_I4)}),
+        fn(u"Concat", ID_CONCAT, VT_BSTR, {p(u"a", VT_BSTR), p(u"b", VT_BSTR)}),
+        fn(u"Echo", ID_ECHO, VT_VARIANT, {p(u"v", VT_VARIANT)}),
+        fn(u"VarType", ID_VARTYPE, VT_I4, {p(u"v", VT_VARIANT)}),
+        fn(u"EchoI2", ID_ECHO_I2, VT_I2, {p(u"v", VT_I2)}),
+        fn(u"EchoR4", ID_ECHO_R4, VT_R4, {p(u"v", VT_R4)}),
+        fn(u"EchoR8", ID_ECHO_R8, VT_R8, {p(u"v", VT_R8)}),
+        fn(u"EchoCY", ID_ECHO_CY, VT_CY, {p(u"v", VT_CY)}),
+        fn(u"EchoDate", ID_ECHO_DATE, VT_DATE, {p(u"v", VT_DATE)}),
+        fn(u"EchoBool", ID_ECHO_BOOL, VT_BOOL, {p(u"v", VT_BOOL)}),
+        fn(u"EchoByte", ID_ECHO_BYTE, VT_UI1, {p(u"v", VT_UI1)}),
+        fn(u"EchoError", ID_ECHO_ERROR, VT_ERROR, {p(u"v", VT_ERROR)}),
+        fn(u"EchoI4", ID_ECHO_I4, VT_I4, {p(u"v", VT_I4)}),
+        fn(u"Sum", ID_SUM, VT_I4, {p(u"values", VT_ARRAY | VT_I4)}),
+        fn(u"Join", ID_JOIN, VT_BSTR, {p(u"texts", VT_ARRAY | VT_BSTR), p(u"separator", VT_BSTR)}),
+        fn(u"MakeArray", ID_MAKE_ARRAY, VT_ARRAY | VT_I4, {p(u"count", VT_I4)}),
+        fn(u"Increment", ID_INCREMENT, VT_I4, {p(u"counter", VT_BYREF | VT_I4, PARAMFLAG_FIN | PARAMFLAG_FOUT)}),
+        fn(u"GetPair", ID_GET_PAIR, VT_HRESULT,
                {p(u"first", VT_BYREF | VT_VARIANT, PARAMFLAG_FOUT), p(u"second", VT_BYREF | VT_VARIANT, PARAMFLAG_FOUT)}),
-        method(u"Fail", ID_FAIL, VT_HRESULT, {p(u"message", VT_BSTR)}),
-        method(u"FailCode", ID_FAIL_CODE, VT_HRESULT, {}),
-        method(u"Optional", ID_OPTIONAL, VT_I4, {p(u"a", VT_I4, PARAMFLAG_FIN | PARAMFLAG_FOPT),
+        fn(u"Fail", ID_FAIL, VT_HRESULT, {p(u"message", VT_BSTR)}),
+        fn(u"FailCode", ID_FAIL_CODE, VT_HRESULT, {}),
+        fn(u"Optional", ID_OPTIONAL, VT_I4, {p(u"a", VT_I4, PARAMFLAG_FIN | PARAMFLAG_FOPT),
                                                   p(u"b", VT_I4, PARAMFLAG_FIN | PARAMFLAG_FOPT)}),
-        method(u"Fire", ID_FIRE, VT_I4, {p(u"code", VT_I4)}),
-        method(u"CreateChild", ID_CREATE_CHILD, VT_DISPATCH, {p(u"name", VT_BSTR)}),
-        method(u"Now", ID_NOW, VT_DATE, {}),
-        method(u"Nothing", ID_NOTHING, VT_VOID, {}),
-        method(u"Value", ID_VALUE, VT_I4, {}, INVOKE_PROPERTYGET),
-        method(u"Value", ID_VALUE, VT_VOID, {p(u"value", VT_I4)}, INVOKE_PROPERTYPUT),
-        method(u"Name", ID_NAME, VT_BSTR, {}, INVOKE_PROPERTYGET),
-        method(u"Name", ID_NAME, VT_VOID, {p(u"value", VT_BSTR)}, INVOKE_PROPERTYPUT),
-        method(u"Flag", ID_FLAG, VT_BOOL, {}, INVOKE_PROPERTYGET),
-        method(u"Item", ID_ITEM, VT_I4, {p(u"index", VT_I4)}, INVOKE_PROPERTYGET),
-        method(u"LiveObjects", ID_LIVE, VT_I4, {}, INVOKE_PROPERTYGET),
-        method(u"Items", ID_ITEMS, VT_DISPATCH, {}, INVOKE_PROPERTYGET),
-        method(u"Rate", ID_RATE, VT_R8, {}, INVOKE_PROPERTYGET),
-        method(u"Stamp", ID_STAMP, VT_DATE, {}, INVOKE_PROPERTYGET),
+        fn(u"Fire", ID_FIRE, VT_I4, {p(u"code", VT_I4)}),
+        fn(u"CreateChild", ID_CREATE_CHILD, VT_DISPATCH, {p(u"name", VT_BSTR)}),
+        fn(u"Now", ID_NOW, VT_DATE, {}),
+        fn(u"Nothing", ID_NOTHING, VT_VOID, {}),
+        fn(u"Value", ID_VALUE, VT_I4, {}, INVOKE_PROPERTYGET),
+        fn(u"Value", ID_VALUE, VT_VOID, {p(u"value", VT_I4)}, INVOKE_PROPERTYPUT),
+        fn(u"Name", ID_NAME, VT_BSTR, {}, INVOKE_PROPERTYGET),
+        fn(u"Name", ID_NAME, VT_VOID, {p(u"value", VT_BSTR)}, INVOKE_PROPERTYPUT),
+        fn(u"Flag", ID_FLAG, VT_BOOL, {}, INVOKE_PROPERTYGET),
+        fn(u"Item", ID_ITEM, VT_I4, {p(u"index", VT_I4)}, INVOKE_PROPERTYGET),
+        fn(u"LiveObjects", ID_LIVE, VT_I4, {}, INVOKE_PROPERTYGET),
+        fn(u"Items", ID_ITEMS, VT_DISPATCH, {}, INVOKE_PROPERTYGET),
+        fn(u"Rate", ID_RATE, VT_R8, {}, INVOKE_PROPERTYGET),
+        fn(u"Stamp", ID_STAMP, VT_DATE, {}, INVOKE_PROPERTYGET),
     };
     obj.funcs[20].optional_count = 2;
     TypeTable events;
     events.guid = kEventsIid;
     events.name = u"ITestEvents";
     events.kind = TKIND_DISPATCH;
-    events.funcs = {method(u"Fired", ID_FIRED, VT_VOID, {p(u"code", VT_I4), p(u"text", VT_BSTR)})};
+    events.funcs = {fn(u"Fired", ID_FIRED, VT_VOID, {p(u"code", VT_I4), p(u"text", VT_BSTR)})};
     TypeTable items;
     items.guid = kItemsIid;
     items.name = u"ITestItems";
     items.kind = TKIND_DISPATCH;
-    items.funcs = {method(u"Item", DISPID_VALUE, VT_BYREF | VT_VARIANT, {p(u"index", VT_I4)}, INVOKE_PROPERTYGET),
-                   method(u"Count", 1, VT_I4, {}, INVOKE_PROPERTYGET)};
+    items.funcs = {fn(u"Item", DISPID_VALUE, VT_BYREF | VT_VARIANT, {p(u"index", VT_I4)}, INVOKE_PROPERTYGET),
+                   fn(u"Count", 1, VT_I4, {}, INVOKE_PROPERTYGET)};
     TypeTable coclass;
     coclass.guid = kClsid;
     coclass.name = u"TestObject";
