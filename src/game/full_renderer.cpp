@@ -42,6 +42,33 @@ int64_t wrap(int64_t v, int64_t n) {
     return v < 0 ? v + n : v;
 }
 
+// True when the draw is an unscaled, unturned copy whose only effect is the
+// light level, onto another surface, opaque: light_row then gives what the
+// shader would.
+bool light_only(const DrawContext& dc, const EffectShader& fx, const Surface& src, const Rect& from, bool scaled,
+                const RenderRequest& q) {
+    return fx.light_level != 0 && fx.tint == -1 && !fx.smoothing && !fx.inversion && !fx.greyscale &&
+           !fx.checkerboard && dc.blend >= 252 && !scaled && q.angle == 0 && q.offset_x == 0 && q.offset_y == 0 &&
+           from.left <= from.right && from.top <= from.bottom && &src != dc.target;
+}
+
+// blit()'s clipping, with each row darkened by light_row.
+void lit_blit(DrawContext& dc, int x, int y, const Surface& source, Rect from, int light_level) {
+    Rect area = dc.area();
+    Rect src = intersect(from, source.bounds());
+    if (src.empty() || area.empty()) return;
+    int64_t dl = static_cast<int64_t>(x) + (src.left - static_cast<int64_t>(from.left));
+    int64_t dt = static_cast<int64_t>(y) + (src.top - static_cast<int64_t>(from.top));
+    int64_t l = std::max<int64_t>(dl, area.left), t = std::max<int64_t>(dt, area.top);
+    int64_t r = std::min<int64_t>(dl + src.width(), area.right), b = std::min<int64_t>(dt + src.height(), area.bottom);
+    if (l >= r || t >= b) return;
+    const int n = static_cast<int>(r - l);
+    const int sx = static_cast<int>(src.left + (l - dl)), sy0 = static_cast<int>(src.top + (t - dt));
+    for (int64_t row = 0; row < b - t; ++row)
+        light_row(dc.target->row(static_cast<int>(t + row)) + l, source.row(static_cast<int>(sy0 + row)) + sx, n,
+                  source.key, light_level);
+}
+
 }  // namespace
 
 void render(DrawContext& dc, const RenderRequest& q) {
@@ -82,6 +109,8 @@ void render(DrawContext& dc, const RenderRequest& q) {
 
     if (dc.target == nullptr) {
         // clipped away entirely
+    } else if (light_only(dc, fx, src, from, scaled, q)) {
+        lit_blit(dc, q.x, q.y, src, from, fx.light_level);
     } else if (q.angle == 0 && q.offset_x == 0 && q.offset_y == 0) {
         if (scaled) stretch_blit(dc, {q.x, q.y, sat(int64_t{q.x} + q.w), sat(int64_t{q.y} + q.h)}, src, from);
         else blit(dc, q.x, q.y, src, from);

@@ -8,6 +8,18 @@ uint32_t level32(int level) { return static_cast<uint32_t>(level < 0 ? 0 : (leve
 
 }  // namespace
 
+void light_row(uint16_t* d, const uint16_t* s, int n, int32_t key, int light_level) {
+    // mix32(0, p, level) with the black side's term dropped: one multiplication by 32 - level.
+    const uint32_t weight = 32 - level32(light_level);
+    auto dark = [weight](uint16_t p) { return unspread((spread(p) * weight) >> 5); };
+    if (key < 0 || key > 0xFFFF) {
+        for (int i = 0; i < n; ++i) d[i] = dark(s[i]);
+        return;
+    }
+    const uint16_t k = static_cast<uint16_t>(key);
+    for (int i = 0; i < n; ++i) d[i] = s[i] == k ? d[i] : dark(s[i]);
+}
+
 uint16_t EffectShader::shade(uint16_t s, uint16_t d) {
     if (static_cast<int32_t>(s) == key) return d;
     if (tint != -1) s = mix32(static_cast<uint16_t>(tint), s, level32(tint_level));

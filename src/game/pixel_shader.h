@@ -20,4 +20,9 @@ struct EffectShader : PixelShader {
     uint16_t shade(uint16_t source, uint16_t destination) override;
 };
 
+// The light level alone over a row of n source pixels: each pixel that is
+// not the key (-1 = none) is written darkened exactly as shade() darkens it
+// when light is the only effect, keyed pixels leave the destination as it is.
+void light_row(uint16_t* d, const uint16_t* s, int n, int32_t key, int light_level);
+
 }  // namespace zal::game

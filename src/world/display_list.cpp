@@ -70,13 +70,18 @@ Rect view_rect() {
     return {ox, oy, ox + g.width, oy + g.height};
 }
 
-bool wants_display(const Sprite& s) {
+namespace {
+
+bool wants_display_in(const Sprite& s, const Rect& v) {
     if (!s.visible || s.destroyed) return false;
-    Rect v = view_rect();
     const Rect& b = s.drawn_box;
     // An empty box (a sprite of size 0) still counts where it stands.
     return b.left < v.right && b.right >= v.left && b.top < v.bottom && b.bottom >= v.top;
 }
+
+}  // namespace
+
+bool wants_display(const Sprite& s) { return wants_display_in(s, view_rect()); }
 
 void note_display_change(const Sprite& s) {
     // In iso display a listed sprite that moves may change its depth.
@@ -122,16 +127,19 @@ void display_update() {
             for (Sprite* s : w.display) s->listed = false;
             w.display.clear();
             compacting_needed = false;
+            const Rect v = view_rect();
             for (Sprite* s = w.head; s != nullptr; s = s->next)
-                if (wants_display(*s)) {
+                if (wants_display_in(*s, v)) {
                     w.display.push_back(s);
                     s->listed = true;
                 }
             std::stable_sort(w.display.begin(), w.display.end(),
                              [](const Sprite* a, const Sprite* b) { return a->order < b->order; });
         } else {
+            // The walk changes no box, so the view is taken once.
+            const Rect v = view_rect();
             for (Sprite* s = w.head; s != nullptr; s = s->next) {
-                bool want = wants_display(*s);
+                bool want = wants_display_in(*s, v);
                 if (want && !s->listed) display_insert(*s);
                 else if (!want && s->listed) display_remove(*s);
             }
