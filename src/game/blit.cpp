@@ -9,6 +9,20 @@
 
 namespace zal::game {
 
+bool clip_blit(Rect area, int x, int y, const Surface& source, Rect from, BlitSpan& span) {
+    Rect src = intersect(from, source.bounds());
+    if (src.empty() || area.empty()) return false;
+    // Destination of the clipped source, in 64 bits since x + offset may not fit.
+    int64_t dl = static_cast<int64_t>(x) + (src.left - static_cast<int64_t>(from.left));
+    int64_t dt = static_cast<int64_t>(y) + (src.top - static_cast<int64_t>(from.top));
+    int64_t l = std::max<int64_t>(dl, area.left), t = std::max<int64_t>(dt, area.top);
+    int64_t r = std::min<int64_t>(dl + src.width(), area.right), b = std::min<int64_t>(dt + src.height(), area.bottom);
+    if (l >= r || t >= b) return false;
+    span = {static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l), static_cast<int>(b - t),
+            static_cast<int>(src.left + (l - dl)), static_cast<int>(src.top + (t - dt))};
+    return true;
+}
+
 void blit(DrawContext& dc, int x, int y, const Surface& source, Rect from) {
     if (from.left > from.right || from.top > from.bottom) {
         int64_t w = std::llabs(static_cast<int64_t>(from.right) - from.left);
@@ -17,17 +31,9 @@ void blit(DrawContext& dc, int x, int y, const Surface& source, Rect from) {
         stretch_blit(dc, {x, y, static_cast<int>(x + w), static_cast<int>(y + h)}, source, from);
         return;
     }
-    Rect area = dc.area();
-    Rect src = intersect(from, source.bounds());
-    if (src.empty() || area.empty()) return;
-    // Destination of the clipped source, in 64 bits since x + offset may not fit.
-    int64_t dl = static_cast<int64_t>(x) + (src.left - static_cast<int64_t>(from.left));
-    int64_t dt = static_cast<int64_t>(y) + (src.top - static_cast<int64_t>(from.top));
-    int64_t l = std::max<int64_t>(dl, area.left), t = std::max<int64_t>(dt, area.top);
-    int64_t r = std::min<int64_t>(dl + src.width(), area.right), b = std::min<int64_t>(dt + src.height(), area.bottom);
-    if (l >= r || t >= b) return;
-    const int n = static_cast<int>(r - l);
-    const int sx = static_cast<int>(src.left + (l - dl)), sy0 = static_cast<int>(src.top + (t - dt));
+    BlitSpan span;
+    if (!clip_blit(dc.area(), x, y, source, from, span)) return;
+    const int n = span.n, sx = span.source_x, sy0 = span.source_y, l = span.left, t = span.top, b = t + span.rows;
     // Copying within one surface reads the rows from a copy, so overlap cannot smear.
     std::vector<uint16_t> copy;
     const bool same = &source == dc.target;

@@ -9,6 +9,14 @@ namespace zal::game {
 
 // The source rectangle at (x, y), unscaled.
 void blit(DrawContext& dc, int x, int y, const Surface& source, Rect from);
+
+// Where an unscaled blit of `from` (left <= right, top <= bottom) placed at
+// x, y lands inside `area`: rows of n pixels from the target's (left, top)
+// and the source's (source_x, source_y). False when nothing lands.
+struct BlitSpan {
+    int left = 0, top = 0, n = 0, rows = 0, source_x = 0, source_y = 0;
+};
+bool clip_blit(Rect area, int x, int y, const Surface& source, Rect from, BlitSpan& span);
 // The source rectangle scaled into the destination rectangle.
 void stretch_blit(DrawContext& dc, Rect to, const Surface& source, Rect from);
 // The whole source turned by angle (radians, counter-clockwise as seen on

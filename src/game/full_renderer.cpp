@@ -52,20 +52,12 @@ bool light_only(const DrawContext& dc, const EffectShader& fx, const Surface& sr
            from.left <= from.right && from.top <= from.bottom && &src != dc.target;
 }
 
-// blit()'s clipping, with each row darkened by light_row.
+// An unscaled blit with each row darkened by light_row.
 void lit_blit(DrawContext& dc, int x, int y, const Surface& source, Rect from, int light_level) {
-    Rect area = dc.area();
-    Rect src = intersect(from, source.bounds());
-    if (src.empty() || area.empty()) return;
-    int64_t dl = static_cast<int64_t>(x) + (src.left - static_cast<int64_t>(from.left));
-    int64_t dt = static_cast<int64_t>(y) + (src.top - static_cast<int64_t>(from.top));
-    int64_t l = std::max<int64_t>(dl, area.left), t = std::max<int64_t>(dt, area.top);
-    int64_t r = std::min<int64_t>(dl + src.width(), area.right), b = std::min<int64_t>(dt + src.height(), area.bottom);
-    if (l >= r || t >= b) return;
-    const int n = static_cast<int>(r - l);
-    const int sx = static_cast<int>(src.left + (l - dl)), sy0 = static_cast<int>(src.top + (t - dt));
-    for (int64_t row = 0; row < b - t; ++row)
-        light_row(dc.target->row(static_cast<int>(t + row)) + l, source.row(static_cast<int>(sy0 + row)) + sx, n,
+    BlitSpan span;
+    if (!clip_blit(dc.area(), x, y, source, from, span)) return;
+    for (int row = 0; row < span.rows; ++row)
+        light_row(dc.target->row(span.top + row) + span.left, source.row(span.source_y + row) + span.source_x, span.n,
                   source.key, light_level);
 }
 
