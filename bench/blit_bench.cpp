@@ -14,16 +14,11 @@
 
 #include "game/blit.h"
 #include "game/primitives.h"
+#include "cpu_clock.h"
 
 using namespace zal::game;
 
 namespace {
-
-double thread_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 template <typename F>
 double best_of(int runs, F f) {

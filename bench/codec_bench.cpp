@@ -17,6 +17,7 @@
 #include "lib/byte_codecs.h"
 #include "lib/checksums.h"
 #include "lib/regex_engine.h"
+#include "cpu_clock.h"
 
 using namespace zal;
 
@@ -50,12 +51,6 @@ std::string mixed_text(size_t size) {
     }
     out.resize(size);
     return out;
-}
-
-double cpu_seconds() {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 template <typename F>

@@ -9,16 +9,11 @@
 
 #include "sound/mixer.h"
 #include "unit/sound/sound_fixtures.h"
+#include "cpu_clock.h"
 
 using namespace zal::sound;
 
 namespace {
-
-double cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 double measure(int sample_channels, bool with_module, int seconds) {
     constexpr int kRate = 44100, kBlock = 1024;

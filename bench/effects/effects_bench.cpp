@@ -23,17 +23,12 @@
 #include "world/sprite_setup.h"
 #include "world/sprite_store.h"
 #include "world/world_state.h"
+#include "../cpu_clock.h"
 
 using namespace zal;
 using namespace zal::world;
 
 namespace {
-
-double cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // The same small generator as the ZAL benchmarks.
 unsigned seed = 1;
