@@ -57,6 +57,17 @@ struct IUnknown {
     virtual ULONG Release() = 0;
 };
 
+// Clears the pointer before the final release, so whatever the release
+// runs cannot reach the object through it.
+template <typename T>
+void release(T*& p) {
+    if (p) {
+        T* q = p;
+        p = nullptr;
+        q->Release();
+    }
+}
+
 struct IClassFactory : IUnknown {
     virtual HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** out) = 0;
     virtual HRESULT LockServer(int32_t lock) = 0;

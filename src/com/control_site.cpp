@@ -16,15 +16,6 @@ constexpr DISPID AMBIENT_BACKCOLOR = -701, AMBIENT_FORECOLOR = -704, AMBIENT_LOC
                  AMBIENT_SHOWHATCHING = -712, AMBIENT_DISPLAYASDEFAULT = -713, AMBIENT_APPEARANCE = -716;
 
 template <typename T>
-void release(T*& p) {
-    if (p) {
-        T* q = p;
-        p = nullptr;
-        q->Release();
-    }
-}
-
-template <typename T>
 HRESULT hand_out(T* p, void** out) {
     p->AddRef();
     *out = p;

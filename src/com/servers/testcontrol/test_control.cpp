@@ -99,15 +99,6 @@ const std::shared_ptr<const LibraryTable>& control_library() {
     return lib;
 }
 
-template <typename T>
-void release(T*& p) {
-    if (p) {
-        T* q = p;
-        p = nullptr;
-        q->Release();
-    }
-}
-
 std::u16string numbers(std::initializer_list<int32_t> values) {
     std::string s;
     for (int32_t v : values) s += (s.empty() ? "" : ",") + std::to_string(v);
