@@ -57,9 +57,7 @@ int main() {
         diag.publish_error_text = nullptr;
         CompileLoad load;
         load.diag = &diag;
-        reset_compile_load(load, 1);
-        load.assembler_mode = true;
-        parse_source(load, nullptr, source, 0, -1, -1, 1);
+        scan_assembler_text(load, source);
         auto* memory = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(block->start));
         AsmResult r = assemble(load.tokens, diag, memory, block->start, block->size, env, false);
         release_load_defines();
@@ -89,9 +87,7 @@ int main() {
         diag.publish_error_text = nullptr;
         CompileLoad load;
         load.diag = &diag;
-        reset_compile_load(load, 1);
-        load.assembler_mode = true;
-        parse_source(load, nullptr, loops[i], 0, -1, -1, 1);
+        scan_assembler_text(load, loops[i]);
         assemble(load.tokens, diag, reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(block->start)), block->start,
                  block->size, env, false);
         release_load_defines();

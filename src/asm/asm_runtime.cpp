@@ -112,11 +112,7 @@ uint32_t assemble_source(int64_t size, const std::string& source) {
     Diagnostics diag = make_load_diagnostics(nullptr, false, false);
     CompileLoad load;
     load.diag = &diag;
-    reset_compile_load(load, 1);
-    load.assembler_mode = true;
-    if (vm.app && vm.app->path) load.asm_include_folder = folder_part(vm.app->path);
-    parse_source(load, nullptr, source, 0, -1, -1, 1);
-    load.assembler_mode = false;
+    scan_assembler_text(load, source, vm.app && vm.app->path ? folder_part(vm.app->path) : std::string());
 
     int64_t bytes = size;
     if (g_settings.debug) bytes *= 16;

@@ -125,6 +125,14 @@ void SourceParser::expand(const Define& define, const RawToken& word) {
     load_.expanding.pop_back();
 }
 
+void scan_assembler_text(CompileLoad& load, std::string_view text, const std::string& include_folder) {
+    reset_compile_load(load, 1);
+    load.assembler_mode = true;
+    load.asm_include_folder = include_folder;
+    parse_source(load, nullptr, text, 0, -1, -1, 1);
+    load.assembler_mode = false;
+}
+
 void parse_source(CompileLoad& load, const char* file, std::string_view text, int indent, int line, int column,
                   int mode) {
     const char* interned = file ? load.intern_file(file) : nullptr;

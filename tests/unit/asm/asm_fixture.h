@@ -45,10 +45,7 @@ inline Assembly assemble_text(const std::string& source, size_t size = 4096, boo
     diag.publish_error_text = nullptr;
     CompileLoad load;
     load.diag = &diag;
-    reset_compile_load(load, 1);
-    load.assembler_mode = true;
-    parse_source(load, nullptr, source, 0, -1, -1, 1);
-    load.assembler_mode = false;
+    scan_assembler_text(load, source);
 
     armasm::AsmEnvironment env;
     env.variable_address = [](const std::string& name, uint32_t* address) {

@@ -30,9 +30,7 @@ void build(Program& p, const std::string& source, uint32_t variable, size_t size
     diag.publish_error_text = nullptr;
     CompileLoad load;
     load.diag = &diag;
-    reset_compile_load(load, 1);
-    load.assembler_mode = true;
-    parse_source(load, nullptr, source, 0, -1, -1, 1);
+    scan_assembler_text(load, source);
     p.block = create_code_block(size);
     ASSERT_NE(p.block, nullptr);
     AsmEnvironment env;

@@ -12,23 +12,13 @@
 #include "world/sprite_setup.h"
 #include "world/sprite_store.h"
 #include "world/world_state.h"
+#include "unit/world/world_fixture.h"
 
 namespace zal::world {
 namespace {
 
-class Collisions : public ::testing::Test {
+class Collisions : public WorldFixture {
 protected:
-    void SetUp() override {
-        arena::init();
-        game::game().width = 240;
-        game::game().height = 320;
-        WorldState& w = world();
-        w.gravity = w.friction = 0;
-        w.border = {0, 0, 240, 320};
-        w.grid.reset(32, 128, 128);
-    }
-    void TearDown() override { clear_all_sprites(); }
-
     static Sprite& box(double x, double y, const char* id, const char* collides) {
         Sprite* s = sprite_create();
         s->x = x;

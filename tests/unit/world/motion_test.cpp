@@ -11,23 +11,13 @@
 #include "world/sprite_setup.h"
 #include "world/sprite_store.h"
 #include "world/world_state.h"
+#include "unit/world/world_fixture.h"
 
 namespace zal::world {
 namespace {
 
-class World : public ::testing::Test {
+class World : public WorldFixture {
 protected:
-    void SetUp() override {
-        arena::init();
-        game::game().width = 240;
-        game::game().height = 320;
-        WorldState& w = world();
-        w.gravity = w.friction = 0;
-        w.border = {0, 0, 240, 320};
-        w.grid.reset(32, 128, 128);
-    }
-    void TearDown() override { clear_all_sprites(); }
-
     static Sprite& box(double x, double y, int w, int h) {
         Sprite* s = sprite_create();
         s->x = x;
