@@ -7,23 +7,20 @@
 #include "world/map_view.h"
 #include "world/sprite_store.h"
 #include "world/world_state.h"
+#include "unit/world/world_fixture.h"
 
 namespace zal::world {
 namespace {
 
-class MapViewTest : public ::testing::Test {
+class MapViewTest : public WorldFixture {
 protected:
     void SetUp() override {
-        arena::init();
-        game::game().width = 240;
-        game::game().height = 320;
-        WorldState& w = world();
-        w.origin_x = w.origin_y = 0;
-        w.grid.reset(32, 128, 128);
+        WorldFixture::SetUp();
+        world().origin_x = world().origin_y = 0;
         map_view_reset();
     }
     void TearDown() override {
-        clear_all_sprites();
+        WorldFixture::TearDown();
         map_view_shut();
         world().origin_x = world().origin_y = 0;
     }
