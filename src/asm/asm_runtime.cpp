@@ -20,6 +20,7 @@
 #include "host/loader_internal.h"
 #include "host/settings.h"
 #include "lib/cell_text.h"
+#include "host/run_builtins.h"
 #include "lib/lib_handlers.h"
 #include "platform/arena.h"
 #include "platform/paths.h"

@@ -5,6 +5,7 @@
 #include "core/builtin_args.h"
 #include "registry/builtin_bind.h"
 #include "host/loader.h"
+#include "host/run_builtins.h"
 #include "host/settings.h"
 #include "host/startup.h"
 #include "platform/arena.h"
@@ -100,7 +101,7 @@ void bi_makeexe(Node*) {
 const BuiltinBinding* run_builtin_bindings() {
     static const BuiltinBinding list[] = {
         {"runfile", bi_runfile}, {"runfileex", bi_runfileex}, {"run", bi_run},         {"runex", bi_runex},
-        {"eval", bi_eval},       {"compile", bi_compile},     {"makeexe", bi_makeexe}, {nullptr, nullptr},
+        {"eval", bi_eval},       {"evalstring", bi_evalstring}, {"compile", bi_compile},     {"makeexe", bi_makeexe}, {nullptr, nullptr},
     };
     return list;
 }

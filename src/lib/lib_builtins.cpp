@@ -53,7 +53,6 @@ const BuiltinBinding* lib_builtin_bindings() {
         {"str", bi_str},
         {"wstr", bi_wstr},
         {"fstr", bi_fstr},
-        {"evalstring", bi_evalstring},
         {"sprintf", bi_sprintf},
         {"printf", bi_printf},
         {"soundex", bi_soundex},

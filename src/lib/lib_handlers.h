@@ -51,7 +51,6 @@ void bi_isupper(Node*);
 void bi_str(Node*);
 void bi_wstr(Node*);
 void bi_fstr(Node*);
-void bi_evalstring(Node*);
 void bi_sprintf(Node*);
 void bi_printf(Node*);
 void bi_soundex(Node*);

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "host/loader.h"
+#include "host/run_builtins.h"
 #include "host/startup.h"
 #include "lib/cell_text.h"
-#include "lib/lib_handlers.h"
 #include "platform/paths.h"
 #include "vm/app_record.h"
 #include "vm/operators.h"
