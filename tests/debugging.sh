@@ -29,6 +29,12 @@ awk -F'\t' 'NR > 1 && NF != 7 { bad = 1 } END { exit bad }' "$tmp/profile.txt"; 
 grep -Eq '^MAIN;TWICE [0-9]+$' "$tmp/profile.folded"; check "the folded stacks show MAIN;TWICE" $?
 grep -Eq '^MAIN [0-9]+$' "$tmp/profile.folded"; check "the folded stacks show MAIN" $?
 
+# Machine code assembled in an included file is counted under that file's name.
+cp -r "$here/machine_code.zal" "$here/Parts" "$tmp/"
+(cd "$tmp" && "$zal" "machine_code.zal|P" >/dev/null 2>&1)
+[ "$(awk -F'\t' '$1 == "summing.zal" && $3 == 10 { print $4 }' "$tmp/profile.txt")" = "10" ]
+check "machine code in an included file is profiled under its name" $?
+
 # Without P nothing is written.
 rm -f "$tmp/profile.txt"
 (cd "$tmp" && "$zal" "counts.zal" >/dev/null 2>&1)

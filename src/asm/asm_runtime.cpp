@@ -16,6 +16,7 @@
 #include "compiler/source_files.h"
 #include "core/scope.h"
 #include "core/var_names.h"
+#include "debug/source_position.h"
 #include "host/loader.h"
 #include "host/loader_internal.h"
 #include "host/settings.h"
@@ -93,15 +94,9 @@ ProcRecord* last_procedure_named(App* app, const std::string& name) {
     return found;
 }
 
-std::string calling_file_text() {
-    Node* n = vm.node;
-    const char* name = (n && g_vm_hooks.source_file_name) ? g_vm_hooks.source_file_name(vm.app, n->source_file) : nullptr;
-    // The main file is the application's own.
-    if ((!name || !*name) && n && n->source_file == 0 && vm.app) name = vm.app->name;
-    if (!name || !*name) return "<null>";
-    std::string file = path_exists(name) ? name_part(name) : std::string(name);
-    return lower_ascii(file);
-}
+// The lower-cased base name of the calling node's source file (the
+// application's own for the main file, the included file's for its code).
+std::string calling_file_text() { return node_file_text(vm.app, vm.node); }
 
 }  // namespace
 
