@@ -16,18 +16,23 @@ namespace {
 
 bool is_stylus_message(uint32_t message) { return message >= 0x200 && message <= 0x209; }
 
-// A press during waitforinput only ends the wait; moves and releases still reach the sprites.
+// A key press or a stylus press during waitforinput only ends the wait: it
+// reaches neither the sprites nor the form. Moves and releases go on as usual.
 bool ends_input_wait(uint32_t message) {
-    return game().waiting_for_input && message != 0x200 && message != 0x202 && message != 0x205 && message != 0x208;
+    if (!game().waiting_for_input) return false;
+    if (message == ws::WM_KEYDOWN) return true;
+    return is_stylus_message(message) && message != 0x200 && message != 0x202 && message != 0x205 && message != 0x208;
 }
 
-void watch_game_window(ws::Handle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+bool watch_game_window(ws::Handle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
     GameContext& g = game();
-    if (window == 0 || window != g.window) return;
+    if (window == 0 || window != g.window) return false;
+    if (ends_input_wait(message)) return true;
     if (message == ws::WM_DESTROY) shut_display();
     else if (message == ws::WM_ACTIVATE) game_window_activated((wparam & 0xFFFF) != 0);
-    else if (is_stylus_message(message) && !ends_input_wait(message) && world_hooks().stylus)
+    else if (is_stylus_message(message) && world_hooks().stylus)
         world_hooks().stylus(message, static_cast<uint32_t>(lparam));
+    return false;
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ ModalState& modal_state() {
 }
 
 intptr_t form_window_proc(Handle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
-    if (g_form_message_observer) g_form_message_observer(window, message, wparam, lparam);
+    if (g_form_message_observer && g_form_message_observer(window, message, wparam, lparam)) return 0;
     if (WindowRecord* r = find_record(window)) {
         if (message == WM_ACTIVATE)
             shell::handle_activation(window, as_param(wparam), as_param(lparam), r->shell_state);

@@ -10,8 +10,9 @@ namespace zal {
 intptr_t form_window_proc(ws::Handle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 intptr_t dialog_window_proc(ws::Handle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 intptr_t control_window_proc(ws::Handle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
-// Sees every message of a form before the form handles it (the game display watches its window).
-inline void (*g_form_message_observer)(ws::Handle window, uint32_t message, uintptr_t wparam, intptr_t lparam) = nullptr;
+// Sees every message of a form before the form handles it (the game display
+// watches its window); true when it took the message, which then goes no further.
+inline bool (*g_form_message_observer)(ws::Handle window, uint32_t message, uintptr_t wparam, intptr_t lparam) = nullptr;
 intptr_t registered_class_window_proc(ws::Handle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 
 // The dialog showmodal runs (0 when none) and the result that ends it.
