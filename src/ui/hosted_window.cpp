@@ -45,6 +45,12 @@ int zalwin_client_size(uint32_t window, int* width, int* height) {
     return 1;
 }
 
+int zalwin_set_focus(uint32_t window) {
+    if (!ws::is_window(window)) return 0;
+    ws::set_focus(window);
+    return 1;
+}
+
 int zalwin_invalidate(uint32_t window) { return ws::invalidate_rect(window, nullptr, false) ? 1 : 0; }
 
 intptr_t zalwin_default_proc(uint32_t window, uint32_t message, uintptr_t wparam, intptr_t lparam) {

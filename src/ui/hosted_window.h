@@ -22,6 +22,8 @@ int zalwin_move(uint32_t window, int x, int y, int width, int height);
 int zalwin_show(uint32_t window, int show);
 int zalwin_client_size(uint32_t window, int* width, int* height);
 int zalwin_invalidate(uint32_t window);
+// Gives the window the keyboard focus (a control takes it when tapped).
+int zalwin_set_focus(uint32_t window);
 intptr_t zalwin_default_proc(uint32_t window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 // Painting in answer to the paint message; 0 when there is nothing to paint.
 uint32_t zalwin_begin_paint(uint32_t window);

@@ -352,6 +352,7 @@ public:
             return 0;
         }
         case WM_LBUTTONDOWN:
+            zalwin_set_focus(window);
             ++clicks_;
             fire_mouse(EV_MOUSEDOWN, 1, shift, x, y);
             fire(EV_CLICK, nullptr, 0);
