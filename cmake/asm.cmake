@@ -1,7 +1,10 @@
 # Machine code runs on an emulated ARM core; its tests disassemble the
 # words the assembler writes and compare them with the intended instruction.
-pkg_check_modules(ZAL_UNICORN REQUIRED IMPORTED_TARGET unicorn)
-target_link_libraries(zal_asm PUBLIC PkgConfig::ZAL_UNICORN)
+# The emulator library is loaded when machine code first runs (asm/unicorn_api.cpp),
+# so only its headers are needed here.
+pkg_check_modules(ZAL_UNICORN REQUIRED unicorn)
+target_include_directories(zal_asm PRIVATE ${ZAL_UNICORN_INCLUDE_DIRS})
+target_link_libraries(zal_asm PUBLIC ${CMAKE_DL_LIBS})
 pkg_check_modules(ZAL_CAPSTONE REQUIRED IMPORTED_TARGET capstone)
 if(TARGET test_asm)
   target_link_libraries(test_asm PRIVATE PkgConfig::ZAL_CAPSTONE)

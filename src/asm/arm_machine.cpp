@@ -4,19 +4,22 @@
 #include "asm/arm_machine.h"
 
 #include <sys/mman.h>
-#include <unicorn/unicorn.h>
 
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "asm/code_blocks.h"
+#include "asm/unicorn_api.h"
 #include "platform/arena.h"
 #include "platform/arena_layout.h"
 
 namespace zal::armasm {
 
 namespace {
+
+// The emulator library, loaded with the first engine.
+const UnicornApi* g_uc = nullptr;
 
 constexpr uint32_t kReturnToCaller = 0xE1A0F00E;   // MOV pc, lr
 
@@ -37,7 +40,7 @@ struct Engines {
     std::vector<std::unique_ptr<Engine>> list;
     ~Engines() {
         for (auto& e : list) {
-            if (e->uc) uc_close(e->uc);
+            if (e->uc) g_uc->close(e->uc);
             if (e->stack && e->stack != MAP_FAILED) munmap(e->stack, kStackBytes);
             if (e->traps && e->traps != MAP_FAILED) munmap(e->traps, kTrapBytes);
         }
@@ -65,23 +68,23 @@ void sync_memory(Engine& e, bool at_entry) {
     uint64_t generation = code_block_generation();
     bool changed = generation != e.generation;
     if (changed && at_entry && e.mapped_bytes > 0) {
-        uc_mem_unmap(e.uc, base, e.mapped_bytes);
+        g_uc->mem_unmap(e.uc, base, e.mapped_bytes);
         e.mapped_bytes = 0;
     }
     if (committed > e.mapped_bytes) {
-        uc_mem_map_ptr(e.uc, base + e.mapped_bytes, committed - e.mapped_bytes, UC_PROT_READ | UC_PROT_WRITE,
+        g_uc->mem_map_ptr(e.uc, base + e.mapped_bytes, committed - e.mapped_bytes, UC_PROT_READ | UC_PROT_WRITE,
                        reinterpret_cast<void*>(base + e.mapped_bytes));
         e.mapped_bytes = committed;
         changed = true;
     }
     if (!changed) return;
     e.generation = generation;
-    if (!at_entry) uc_mem_protect(e.uc, base, e.mapped_bytes, UC_PROT_READ | UC_PROT_WRITE);
+    if (!at_entry) g_uc->mem_protect(e.uc, base, e.mapped_bytes, UC_PROT_READ | UC_PROT_WRITE);
     for (const CodeBlock* b : executable_blocks())
         if (b->start + uint64_t(b->page_bytes) <= base + e.mapped_bytes)
-            uc_mem_protect(e.uc, b->start, b->page_bytes, UC_PROT_READ | UC_PROT_EXEC);
+            g_uc->mem_protect(e.uc, b->start, b->page_bytes, UC_PROT_READ | UC_PROT_EXEC);
     // Code written since the last translation must not run from stale blocks.
-    uc_ctl_remove_cache(e.uc, base, base + e.mapped_bytes);
+    g_uc->ctl(e.uc, UC_CTL_WRITE(UC_CTL_TB_REMOVE_CACHE, 2), uint64_t(base), uint64_t(base + e.mapped_bytes));
 }
 
 void on_trap(uc_engine* uc, uint64_t address, uint32_t, void* user) {
@@ -89,17 +92,17 @@ void on_trap(uc_engine* uc, uint64_t address, uint32_t, void* user) {
     if (address == kReturnTrap) return;
     static const int regs_ids[4] = {UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3};
     uint32_t regs[4];
-    for (int i = 0; i < 4; ++i) uc_reg_read(uc, regs_ids[i], &regs[i]);
+    for (int i = 0; i < 4; ++i) g_uc->reg_read(uc, regs_ids[i], &regs[i]);
     MachineFault fault;
     TrapOutcome outcome = e.handler(static_cast<uint32_t>(address), regs, &fault);
-    for (int i = 0; i < 4; ++i) uc_reg_write(uc, regs_ids[i], &regs[i]);
+    for (int i = 0; i < 4; ++i) g_uc->reg_write(uc, regs_ids[i], &regs[i]);
     if (outcome == TrapOutcome::Fault) {
         e.result->faulted = true;
         e.result->fault = fault;
-        uc_emu_stop(uc);
+        g_uc->emu_stop(uc);
     } else if (outcome == TrapOutcome::Stop) {
         e.result->stopped = true;
-        uc_emu_stop(uc);
+        g_uc->emu_stop(uc);
     } else {
         sync_memory(e, false);
     }
@@ -111,7 +114,7 @@ void on_block(uc_engine* uc, uint64_t address, uint32_t size, void* user) {
     if (e.result->instructions > e.budget && !e.result->faulted) {
         e.result->faulted = true;
         e.result->fault = {kBudgetExhausted, static_cast<uint32_t>(address)};
-        uc_emu_stop(uc);
+        g_uc->emu_stop(uc);
     }
 }
 
@@ -125,21 +128,22 @@ bool on_bad_access(uc_engine*, uc_mem_type, uint64_t address, int, int64_t, void
 }
 
 Engine* make_engine() {
+    if (!g_uc && !(g_uc = unicorn_api())) return nullptr;
     auto e = std::make_unique<Engine>();
-    if (uc_open(UC_ARCH_ARM, UC_MODE_ARM, &e->uc) != UC_ERR_OK) return nullptr;
-    uc_ctl_set_cpu_model(e->uc, UC_CPU_ARM_926);
+    if (g_uc->open(UC_ARCH_ARM, UC_MODE_ARM, &e->uc) != UC_ERR_OK) return nullptr;
+    g_uc->ctl(e->uc, UC_CTL_WRITE(UC_CTL_CPU_MODEL, 1), int(UC_CPU_ARM_926));
     e->stack = mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     e->traps = mmap(nullptr, kTrapBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (e->stack == MAP_FAILED || e->traps == MAP_FAILED) return nullptr;
     auto* words = static_cast<uint32_t*>(e->traps);
     for (uint32_t i = 0; i < kTrapBytes / 4; ++i) words[i] = kReturnToCaller;
-    uc_mem_map_ptr(e->uc, kStackTop - kStackBytes, kStackBytes, UC_PROT_READ | UC_PROT_WRITE, e->stack);
-    uc_mem_map_ptr(e->uc, kTrapBase, kTrapBytes, UC_PROT_READ | UC_PROT_EXEC, e->traps);
+    g_uc->mem_map_ptr(e->uc, kStackTop - kStackBytes, kStackBytes, UC_PROT_READ | UC_PROT_WRITE, e->stack);
+    g_uc->mem_map_ptr(e->uc, kTrapBase, kTrapBytes, UC_PROT_READ | UC_PROT_EXEC, e->traps);
     uc_hook hook;
-    uc_hook_add(e->uc, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(on_trap), e.get(), kTrapBase,
+    g_uc->hook_add(e->uc, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(on_trap), e.get(), kTrapBase,
                 uint64_t(kTrapBase) + kTrapBytes - 1);
-    uc_hook_add(e->uc, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(on_block), e.get(), 1, 0);
-    uc_hook_add(e->uc, &hook, UC_HOOK_MEM_UNMAPPED | UC_HOOK_MEM_PROT, reinterpret_cast<void*>(on_bad_access),
+    g_uc->hook_add(e->uc, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(on_block), e.get(), 1, 0);
+    g_uc->hook_add(e->uc, &hook, UC_HOOK_MEM_UNMAPPED | UC_HOOK_MEM_PROT, reinterpret_cast<void*>(on_bad_access),
                 e.get(), 1, 0);
     g_engines.push_back(std::move(e));
     return g_engines.back().get();
@@ -173,16 +177,16 @@ MachineResult run_code(uint32_t entry, TrapHandler handler) {
     e->budget = instruction_budget();
     sync_memory(*e, true);
     uint32_t zero = 0;
-    for (int r = UC_ARM_REG_R0; r <= UC_ARM_REG_R12; ++r) uc_reg_write(e->uc, r, &zero);
+    for (int r = UC_ARM_REG_R0; r <= UC_ARM_REG_R12; ++r) g_uc->reg_write(e->uc, r, &zero);
     uint32_t sp = kStackTop, lr = kReturnTrap;
-    uc_reg_write(e->uc, UC_ARM_REG_SP, &sp);
-    uc_reg_write(e->uc, UC_ARM_REG_LR, &lr);
+    g_uc->reg_write(e->uc, UC_ARM_REG_SP, &sp);
+    g_uc->reg_write(e->uc, UC_ARM_REG_LR, &lr);
     ++g_depth;
-    uc_err err = uc_emu_start(e->uc, entry, kReturnTrap, 0, 0);
+    uc_err err = g_uc->emu_start(e->uc, entry, kReturnTrap, 0, 0);
     --g_depth;
     if (err != UC_ERR_OK && !result.faulted) {
         uint32_t pc = 0;
-        uc_reg_read(e->uc, UC_ARM_REG_PC, &pc);
+        g_uc->reg_read(e->uc, UC_ARM_REG_PC, &pc);
         result.faulted = true;
         bool instruction = err == UC_ERR_INSN_INVALID || err == UC_ERR_EXCEPTION;
         result.fault = {instruction ? kIllegalInstruction : kAccessViolation, pc};
