@@ -118,9 +118,9 @@ void run_startup_programs(const std::string& file_name, ProgramRunner& runner) {
 bool find_embedded_program() {
     std::string self = executable_path();
     if (self.empty()) return false;
-    // The runtime itself is searched in chunks; only a carrier is read whole.
+    // Only a carrier is read whole.
     const std::string& marker = carrier_marker();
-    long long at = find_in_file(self, marker);
+    long long at = find_carrier_marker(self);
     std::string image;
     if (at < 0 || !read_whole_file(self, image) || image.size() < static_cast<size_t>(at) + marker.size())
         return false;
