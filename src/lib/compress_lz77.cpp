@@ -96,7 +96,9 @@ public:
         if (p >= block_end_) index_block(p);
         const size_t remaining = n_ - p;
         offset = 0;
+        prefetch(p + 1);
         if (remaining >= 8) {
+            __builtin_prefetch(&levels_[0].sorted[levels_[0].entry[p - base_] - 1]);   // walked next when this finds nothing
             size_t found = walk(1, p, 7, remaining, offset);
             if (found) return found;
         }
@@ -104,7 +106,7 @@ public:
     }
 
 private:
-    static constexpr size_t kBlock = size_t{1} << 19;
+    static constexpr size_t kBlock = size_t{1} << 18;
     static constexpr int kMaxHashBits = 16;
     static constexpr int kLevels = 2;
 
@@ -167,6 +169,14 @@ private:
         for (uint32_t start : level.ends) sorted[start - 1] = kNone;
     }
 
+    // The walks at q will start with reading the entries before q's own; the
+    // next search is at p + 1 after a literal or at the end of a match.
+    void prefetch(size_t q) const {
+        for (const Level& level : levels_) {
+            if (q - base_ < level.entry.size()) __builtin_prefetch(&level.sorted[level.entry[q - base_] - 1]);
+        }
+    }
+
     // The longest match at p longer than floor bytes among the positions
     // sharing p's hash at level l, nearest first; no match is longer than
     // ceiling.
@@ -190,6 +200,7 @@ private:
             if (length > best && length >= k) {
                 best = length;
                 best_offset = o;
+                prefetch(p + best);
                 if (best == ceiling) break;
             }
         }
