@@ -7,6 +7,7 @@
 // input; whatever is left of the last three bytes is literal.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "lib/byte_codecs.h"
@@ -86,8 +87,9 @@ public:
             levels_[i].k = size_t{4} << i;   // 4, 8
             levels_[i].bits = bits;
             levels_[i].ends.resize(size_t{1} << bits);
-            levels_[i].sorted.reserve(span + levels_[i].ends.size());
-            levels_[i].entry.reserve(span);
+            // Left uninitialised: indexing a block writes every slot it uses.
+            levels_[i].sorted.reset(new uint32_t[span + levels_[i].ends.size()]);
+            levels_[i].entry.reset(new uint32_t[span]);
         }
     }
 
@@ -116,8 +118,9 @@ private:
         std::vector<uint32_t> ends;     // per hash: its end in sorted, then its start
         // Positions by hash, in order within a hash; each hash's run starts
         // with kNone, so that a walk stops there without knowing the hash.
-        std::vector<uint32_t> sorted;
-        std::vector<uint32_t> entry;    // per position from base_: its index in sorted
+        std::unique_ptr<uint32_t[]> sorted;
+        std::unique_ptr<uint32_t[]> entry;   // per position from base_: its index in sorted
+        size_t count = 0;                    // positions indexed
     };
     static constexpr uint32_t kNone = UINT32_MAX;   // its offset from any position is beyond the window
 
@@ -157,10 +160,9 @@ private:
             sum += e;
             e = sum;
         }
-        level.sorted.resize(sum);
-        level.entry.resize(count);
-        uint32_t* sorted = level.sorted.data();
-        uint32_t* entry = level.entry.data();
+        level.count = count;
+        uint32_t* sorted = level.sorted.get();
+        uint32_t* entry = level.entry.get();
         for (size_t i = count; i-- > 0;) {
             uint32_t at = --ends[hash<K>(from + i, bits)];
             sorted[at] = static_cast<uint32_t>(base_ + i);
@@ -173,7 +175,7 @@ private:
     // next search is at p + 1 after a literal or at the end of a match.
     void prefetch(size_t q) const {
         for (const Level& level : levels_) {
-            if (q - base_ < level.entry.size()) __builtin_prefetch(&level.sorted[level.entry[q - base_] - 1]);
+            if (q - base_ < level.count) __builtin_prefetch(&level.sorted[level.entry[q - base_] - 1]);
         }
     }
 
@@ -187,7 +189,7 @@ private:
         const uint8_t* at_p = in_ + p;
         size_t best = floor;
         size_t best_offset = 0;
-        const uint32_t* sorted = levels_[l].sorted.data();
+        const uint32_t* sorted = levels_[l].sorted.get();
         for (uint32_t j = levels_[l].entry[p - base_];;) {
             --j;
             size_t o = p - sorted[j];
