@@ -138,7 +138,7 @@ private:
     }
 
     // Indexes the positions from one window before p up to one block after it.
-    __attribute__((noinline)) void index_block(size_t p) {
+    void index_block(size_t p) {
         base_ = p > kWindow ? p - kWindow : 0;
         block_end_ = n_ - p > kBlock ? p + kBlock : n_;
         index_level<4>(levels_[0]);
@@ -182,7 +182,7 @@ private:
     // The longest match at p longer than floor bytes among the positions
     // sharing p's hash at level l, nearest first; no match is longer than
     // ceiling.
-    __attribute__((noinline)) size_t walk(int l, size_t p, size_t floor, size_t ceiling, size_t& offset) const {
+    size_t walk(int l, size_t p, size_t floor, size_t ceiling, size_t& offset) const {
         const size_t remaining = n_ - p;
         const size_t reach = p < kWindow ? p : kWindow;
         const size_t k = levels_[l].k;

@@ -133,7 +133,7 @@ std::vector<std::pair<std::string, Bytes>> awkward_buffers() {
     list.push_back({"marker runs and matches", markers});
     std::string text;
     const char* words[] = {"the ", "quick ", "brown ", "fox ", "jumps ", "over ", "lazy ", "dog, ", "\r\n", "1234 "};
-    while (text.size() < 200000) text += words[rng() % 10];
+    while (text.size() < 600000) text += words[rng() % 10];   // several of the encoder's index blocks
     list.push_back({"text", of(text)});
     Bytes far;   // matches at offsets near and past the window of 100000
     Bytes block = random(5000, 256);
@@ -237,8 +237,10 @@ TEST(CodecRoundTrip, Lz77MatchesTheSearchOfEveryOffset) {
 }
 
 TEST(CodecRoundTrip, Lz77ReachesBackOneWindowAndNoFurther) {
-    // Sixteen bytes that occur nowhere else, letters that repeat with a
-    // period of 300 (so that they are mostly matches), the sixteen bytes again.
+    // Letters that repeat with a period of 300 (so that they are mostly
+    // matches), sixteen bytes that occur nowhere else, letters again, the
+    // sixteen bytes again. The lead-in puts the second copy past the
+    // encoder's first index block.
     struct Case {
         size_t distance;
         bool matched;
@@ -249,8 +251,10 @@ TEST(CodecRoundTrip, Lz77ReachesBackOneWindowAndNoFurther) {
         Bytes letters;
         std::mt19937 rng(7);
         for (int i = 0; i < 300; ++i) letters.push_back(static_cast<uint8_t>('a' + rng() % 26));
-        Bytes input = block;
-        while (input.size() < c.distance) input.push_back(letters[input.size() % letters.size()]);
+        Bytes input;
+        while (input.size() < 300000) input.push_back(letters[input.size() % letters.size()]);
+        input.insert(input.end(), block.begin(), block.end());
+        while (input.size() < 300000 + c.distance) input.push_back(letters[input.size() % letters.size()]);
         input.insert(input.end(), block.begin(), block.end());
         input.insert(input.end(), letters.begin(), letters.begin() + 40);
         Bytes stream = encode(Lz77, input);
