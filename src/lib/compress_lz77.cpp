@@ -77,6 +77,7 @@ bool get_number(const uint8_t* in, size_t n, size_t& i, uint64_t& v) {
 // Every match of 8 bytes or more is among p's 8-byte entries; these are
 // walked whole for the longest. When there is none, the 4-byte entries are
 // walked up to the first match of 7 bytes (or of the bytes left).
+// Positions are held in 32 bits: inputs stay below 4 GB.
 class MatchFinder {
 public:
     MatchFinder(const uint8_t* in, size_t n) : in_(in), n_(n) {
