@@ -4,12 +4,14 @@
 // process (the best of the runs), so that other load on the machine counts
 // less. Build: ninja -C build codec_bench; run: build/codec_bench [runs];
 // build/codec_bench --write-text FILE writes the text, for the Python peer
-// (bench/codec_run.sh runs both).
+// (bench/codec_run.sh runs both); build/codec_bench --file FILE [runs]
+// measures compress, uncompress and crc32 on the bytes of FILE instead.
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -73,10 +75,23 @@ const char kClassNeedle[] = "QX-9981-yy";
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string text = mixed_text(kSize);
-    text += kLiteralNeedle;
-    text += ' ';
-    text += kClassNeedle;
+    std::string text;
+    const bool own_text = !(argc >= 3 && std::strcmp(argv[1], "--file") == 0);
+    if (own_text) {
+        text = mixed_text(kSize);
+        text += kLiteralNeedle;
+        text += ' ';
+        text += kClassNeedle;
+    } else {
+        std::ifstream file(argv[2], std::ios::binary);
+        if (!file) {
+            std::fprintf(stderr, "cannot read %s\n", argv[2]);
+            return 2;
+        }
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        argv += 2;
+        argc -= 2;
+    }
     if (argc == 3 && std::strcmp(argv[1], "--write-text") == 0) {
         std::ofstream(argv[2], std::ios::binary) << text;
         return 0;
@@ -95,12 +110,13 @@ int main(int argc, char** argv) {
     volatile uint32_t sink = 0;
     double t_crc = best_seconds(runs, [&] { sink = crc32_reflected(in, text.size()); });
 
-    std::printf("input %.1f MB of mixed text, packed to %.1f%% (%s)\n", mb, 100.0 * packed_size / text.size(),
-                same ? "round trip ok" : "ROUND TRIP FAILED");
+    std::printf("input %.1f MB of %s, packed to %.1f%% (%s)\n", mb, own_text ? "mixed text" : "the file",
+                100.0 * packed_size / text.size(), same ? "round trip ok" : "ROUND TRIP FAILED");
     std::printf("%-26s %8.1f MB/s  (target 30)\n", "compress method 2", mb / t_compress);
     std::printf("%-26s %8.1f MB/s  (target 150)\n", "uncompress method 2", mb / t_uncompress);
     std::printf("%-26s %8.1f MB/s  (target 500)\n", "crc32", mb / t_crc);
 
+    if (!own_text) return same ? 0 : 1;
     const char* patterns[] = {"compression-ratio \\d+", "\\u\\u-\\d{4}-\\l+"};
     for (const char* pattern : patterns) {
         bool found = false;

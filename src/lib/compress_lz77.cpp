@@ -5,6 +5,7 @@
 // the bytes left), the nearest one among equally long matches, and uses it
 // when its length pays for its offset. Matches may run up to the end of the
 // input; whatever is left of the last three bytes is literal.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -16,9 +17,6 @@ namespace zal::codec {
 namespace {
 
 constexpr size_t kWindow = 100000;
-constexpr size_t kRingBits = 17;   // 131072 >= kWindow: a chain link is never overwritten inside the window
-constexpr size_t kRingMask = (size_t{1} << kRingBits) - 1;
-constexpr int kHashBits = 15;
 
 // Equal leading bytes of a and b, at most limit.
 size_t common_length(const uint8_t* a, const uint8_t* b, size_t limit) {
@@ -67,105 +65,145 @@ bool get_number(const uint8_t* in, size_t n, size_t& i, uint64_t& v) {
 }
 
 // Finds the longest earlier match, the nearest one among equally long
-// matches, exactly as a search of every offset would. Positions are chained
-// by the hash of their first k bytes for each level k; every match of at
-// least k bytes is in chain k. Levels are tried from the top: a chain is
-// walked whole for its longest match, or, when the level above has one
-// byte more and found nothing, up to its nearest match.
+// matches, exactly as a search of every offset would. The input is indexed
+// in blocks: for a block of search positions, every position from one
+// window before the block to its end is sorted by the hash of its first k
+// bytes (a counting sort, so that positions stay in order within a hash),
+// for k = 4 and k = 8. The earlier positions that share p's hash are then
+// the entries just before p's own, nearest first, in one run of memory
+// rather than a chain of links, so that walking them does not wait for
+// one load before the next.
+//
+// Every match of 8 bytes or more is among p's 8-byte entries; these are
+// walked whole for the longest. When there is none, the 4-byte entries are
+// walked up to the first match of 7 bytes (or of the bytes left).
+// Positions are held in 32 bits: inputs stay below 4 GB.
 class MatchFinder {
 public:
     MatchFinder(const uint8_t* in, size_t n) : in_(in), n_(n) {
-        ring_mask_ = 255;
-        while (ring_mask_ < kRingMask && ring_mask_ < n) ring_mask_ = ring_mask_ * 2 + 1;
-        head_bits_ = 8;
-        while (head_bits_ < kHashBits && (size_t{1} << head_bits_) < n) ++head_bits_;
-        for (Chain& c : chains_) {
-            c.head.assign(size_t{1} << head_bits_, -1);
-            c.prev.reset(new int32_t[ring_mask_ + 1]);
-        }
-    }
-
-    void insert(size_t p) {
-        for (int level = 0; level < kLevels; ++level) {
-            if (p + kLevelBytes[level] > n_) break;
-            Chain& c = chains_[level];
-            uint32_t h = hash(level, in_ + p);
-            c.prev[p & ring_mask_] = c.head[h];
-            c.head[h] = static_cast<int32_t>(p);
+        const size_t span = n < kBlock + kWindow ? n : kBlock + kWindow;
+        int bits = 10;
+        while (bits < kMaxHashBits && (size_t{1} << bits) < span) ++bits;
+        for (int i = 0; i < kLevels; ++i) {
+            levels_[i].k = size_t{4} << i;   // 4, 8
+            levels_[i].bits = bits;
+            levels_[i].ends.resize(size_t{1} << bits);
+            // Left uninitialised: indexing a block writes every slot it uses.
+            levels_[i].sorted.reset(new uint32_t[span + levels_[i].ends.size()]);
+            levels_[i].entry.reset(new uint32_t[span]);
         }
     }
 
     // Longest match at p longer than 3 bytes (0 when none), nearest first.
-    size_t longest(size_t p, size_t& offset) const {
+    size_t longest(size_t p, size_t& offset) {
+        if (p >= block_end_) index_block(p);
         const size_t remaining = n_ - p;
         offset = 0;
-        for (int level = kLevels - 1; level >= 0; --level) {
-            const size_t k = kLevelBytes[level];
-            if (k > remaining) continue;
-            // Chains above found nothing: the longest match has fewer bytes than the next level's.
-            bool next_is_k_plus_1 = level + 1 < kLevels && kLevelBytes[level + 1] == k + 1;
-            if (next_is_k_plus_1 || k == remaining) {
-                if (first_of_length(level, p, k, offset)) return k;
-            } else {
-                // Shorter than the next level's prefix, when there is one.
-                size_t ceiling = level + 1 < kLevels ? kLevelBytes[level + 1] - 1 : remaining;
-                size_t found = walk_longest(level, p, k - 1, ceiling < remaining ? ceiling : remaining, offset);
-                if (found) return found;
-            }
+        prefetch(p + 1);
+        if (remaining >= 8) {
+            __builtin_prefetch(&levels_[0].sorted[levels_[0].entry[p - base_] - 1]);   // walked next when this finds nothing
+            size_t found = walk(1, p, 7, remaining, offset);
+            if (found) return found;
         }
-        return 0;
+        return walk(0, p, 3, remaining < 7 ? remaining : 7, offset);
     }
 
 private:
+    static constexpr size_t kBlock = size_t{1} << 18;
+    static constexpr int kMaxHashBits = 16;
     static constexpr int kLevels = 2;
-    static constexpr size_t kLevelBytes[kLevels] = {4, 8};
 
-    struct Chain {
-        std::vector<int32_t> head;
-        std::unique_ptr<int32_t[]> prev;
+    struct Level {
+        size_t k = 0;
+        int bits = 0;
+        std::vector<uint32_t> ends;     // per hash: its end in sorted, then its start
+        // Positions by hash, in order within a hash; each hash's run starts
+        // with kNone, so that a walk stops there without knowing the hash.
+        std::unique_ptr<uint32_t[]> sorted;
+        std::unique_ptr<uint32_t[]> entry;   // per position from base_: its index in sorted
+        size_t count = 0;                    // positions indexed
     };
+    static constexpr uint32_t kNone = UINT32_MAX;   // its offset from any position is beyond the window
 
-    uint32_t hash(int level, const uint8_t* p) const {
-        const size_t k = kLevelBytes[level];
+    template <size_t K>
+    static uint32_t hash(const uint8_t* at, int bits) {
         uint64_t v;
-        if (k >= 8) {
-            std::memcpy(&v, p, 8);
-            if (k == 16) {
-                uint64_t b;
-                std::memcpy(&b, p + 8, 8);
-                v ^= (b * 0x9E3779B97F4A7C15ull) ^ (b >> 29);
-            }
-        } else if (p + 8 <= in_ + n_) {
-            std::memcpy(&v, p, 8);
-            v &= (uint64_t{1} << (8 * k)) - 1;
+        if constexpr (K == 4) {
+            uint32_t w;
+            std::memcpy(&w, at, 4);
+            v = w;
         } else {
-            v = 0;
-            for (size_t i = 0; i < k; ++i) v |= uint64_t{p[i]} << (8 * i);
+            std::memcpy(&v, at, 8);
         }
-        return static_cast<uint32_t>(((v + static_cast<uint64_t>(level)) * 0xC2B2AE3D27D4EB4Full) >> (64 - head_bits_));
+        return static_cast<uint32_t>((v * 0xC2B2AE3D27D4EB4Full) >> (64 - bits));
     }
 
-    int32_t next(int level, int32_t q) const { return chains_[level].prev[static_cast<size_t>(q) & ring_mask_]; }
+    // Indexes the positions from one window before p up to one block after it.
+    void index_block(size_t p) {
+        base_ = p > kWindow ? p - kWindow : 0;
+        block_end_ = n_ - p > kBlock ? p + kBlock : n_;
+        index_level<4>(levels_[0]);
+        index_level<8>(levels_[1]);
+    }
 
-    // The longest match at p longer than floor bytes in this chain, nearest
-    // first; no match is longer than ceiling.
-    size_t walk_longest(int level, size_t p, size_t floor, size_t ceiling, size_t& offset) const {
+    template <size_t K>
+    void index_level(Level& level) {
+        const size_t last = n_ + 1 >= K ? n_ + 1 - K : 0;   // positions with K bytes
+        const size_t stop = block_end_ < last ? block_end_ : last;
+        const size_t count = stop > base_ ? stop - base_ : 0;
+        const uint8_t* from = in_ + base_;
+        const int bits = level.bits;
+        uint32_t* ends = level.ends.data();
+        std::fill(level.ends.begin(), level.ends.end(), 1);
+        for (size_t i = 0; i < count; ++i) ++ends[hash<K>(from + i, bits)];
+        uint32_t sum = 0;
+        for (uint32_t& e : level.ends) {
+            sum += e;
+            e = sum;
+        }
+        level.count = count;
+        uint32_t* sorted = level.sorted.get();
+        uint32_t* entry = level.entry.get();
+        for (size_t i = count; i-- > 0;) {
+            uint32_t at = --ends[hash<K>(from + i, bits)];
+            sorted[at] = static_cast<uint32_t>(base_ + i);
+            entry[i] = at;
+        }
+        for (uint32_t start : level.ends) sorted[start - 1] = kNone;
+    }
+
+    // The walks at q will start with reading the entries before q's own; the
+    // next search is at p + 1 after a literal or at the end of a match.
+    void prefetch(size_t q) const {
+        for (const Level& level : levels_) {
+            if (q - base_ < level.count) __builtin_prefetch(&level.sorted[level.entry[q - base_] - 1]);
+        }
+    }
+
+    // The longest match at p longer than floor bytes among the positions
+    // sharing p's hash at level l, nearest first; no match is longer than
+    // ceiling.
+    size_t walk(int l, size_t p, size_t floor, size_t ceiling, size_t& offset) const {
         const size_t remaining = n_ - p;
         const size_t reach = p < kWindow ? p : kWindow;
-        const size_t k = kLevelBytes[level];
+        const size_t k = levels_[l].k;
+        const uint8_t* at_p = in_ + p;
         size_t best = floor;
         size_t best_offset = 0;
-        for (int32_t q = chains_[level].head[hash(level, in_ + p)]; q >= 0; q = next(level, q)) {
-            size_t o = p - static_cast<size_t>(q);
+        const uint32_t* sorted = levels_[l].sorted.get();
+        for (uint32_t j = levels_[l].entry[p - base_];;) {
+            --j;
+            size_t o = p - sorted[j];
             if (o > reach) break;
             if (o <= best) continue;   // a match is never longer than its offset
-            const uint8_t* cand = in_ + q;
-            if (cand[best] != in_[p + best]) continue;
+            const uint8_t* cand = at_p - o;
+            if (cand[best] != at_p[best]) continue;
             size_t limit = o < remaining ? o : remaining;
-            size_t length = common_length(cand, in_ + p, limit);
+            size_t length = common_length(cand, at_p, limit);
             if (length > best && length >= k) {
                 best = length;
                 best_offset = o;
+                prefetch(p + best);
                 if (best == ceiling) break;
             }
         }
@@ -173,27 +211,11 @@ private:
         return best_offset ? best : 0;
     }
 
-    // The nearest earlier position whose first k bytes equal those at p and
-    // whose offset is at least k.
-    bool first_of_length(int level, size_t p, size_t k, size_t& offset) const {
-        const size_t reach = p < kWindow ? p : kWindow;
-        for (int32_t q = chains_[level].head[hash(level, in_ + p)]; q >= 0; q = next(level, q)) {
-            size_t o = p - static_cast<size_t>(q);
-            if (o > reach) return false;
-            if (o < k) continue;
-            if (std::memcmp(in_ + q, in_ + p, k) == 0) {
-                offset = o;
-                return true;
-            }
-        }
-        return false;
-    }
-
     const uint8_t* in_;
     size_t n_;
-    size_t ring_mask_;
-    int head_bits_;
-    Chain chains_[kLevels];
+    size_t base_ = 0;
+    size_t block_end_ = 0;
+    Level levels_[kLevels];
 };
 
 }  // namespace
@@ -212,11 +234,9 @@ size_t lz77_encode(const uint8_t* in, size_t n, uint8_t* out) {
             *o++ = marker;
             o = put_number(o, static_cast<uint32_t>(length));
             o = put_number(o, static_cast<uint32_t>(offset));
-            for (size_t k = 0; k < length; ++k) finder.insert(p + k);
             p += length;
             continue;
         }
-        finder.insert(p);
         if (in[p] == marker) {
             *o++ = marker;
             *o++ = 0;

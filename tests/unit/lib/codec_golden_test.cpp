@@ -2,6 +2,7 @@
 // the coding rules, and round trips of random and awkward buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -132,7 +133,7 @@ std::vector<std::pair<std::string, Bytes>> awkward_buffers() {
     list.push_back({"marker runs and matches", markers});
     std::string text;
     const char* words[] = {"the ", "quick ", "brown ", "fox ", "jumps ", "over ", "lazy ", "dog, ", "\r\n", "1234 "};
-    while (text.size() < 200000) text += words[rng() % 10];
+    while (text.size() < 600000) text += words[rng() % 10];   // several of the encoder's index blocks
     list.push_back({"text", of(text)});
     Bytes far;   // matches at offsets near and past the window of 100000
     Bytes block = random(5000, 256);
@@ -161,7 +162,9 @@ TEST(CodecRoundTrip, EveryMethodRestoresTheInput) {
 
 // LZ77 by the letter of its rule: every offset from 3 up to the window,
 // each candidate examined only when its first byte and its byte at the best
-// length so far agree, a strictly longer match replacing the best.
+// length so far agree, a strictly longer match replacing the best. The
+// candidates with the right first byte are taken from a list per byte
+// value, nearest first, so that large buffers stay affordable.
 Bytes lz77_by_the_rule(const Bytes& in) {
     Bytes out;
     if (in.empty()) return out;
@@ -174,13 +177,20 @@ Bytes lz77_by_the_rule(const Bytes& in) {
         out.push_back(static_cast<uint8_t>(v & 0x7F));
     };
     const size_t n = in.size();
+    std::vector<std::vector<size_t>> at_byte(256);   // positions of each byte value, ascending
+    for (size_t i = 0; i < n; ++i) at_byte[in[i]].push_back(i);
     size_t p = 0;
     while (n - p > 3) {
         size_t best = 3, best_offset = 0;
         size_t reach = p < 100000 ? p : 100000;
-        for (size_t o = 3; o <= reach; ++o) {
+        const std::vector<size_t>& same_first = at_byte[in[p]];
+        auto self = std::lower_bound(same_first.begin(), same_first.end(), p);
+        for (auto it = self; it != same_first.begin();) {
+            size_t o = p - *--it;
+            if (o > reach) break;
+            if (o < 3) continue;
             if (best >= n - p) break;
-            if (in[p - o] != in[p] || in[p - o + best] != in[p + best]) continue;
+            if (in[p - o + best] != in[p + best]) continue;
             size_t limit = o < n - p ? o : n - p;
             size_t len = 0;
             while (len < limit && in[p - o + len] == in[p + len]) ++len;
@@ -209,7 +219,6 @@ Bytes lz77_by_the_rule(const Bytes& in) {
 
 TEST(CodecRoundTrip, Lz77MatchesTheSearchOfEveryOffset) {
     for (const auto& [label, input] : awkward_buffers()) {
-        if (input.size() > 40000) continue;   // the rule's search is slow
         SCOPED_TRACE(label);
         EXPECT_EQ(encode(Lz77, input), lz77_by_the_rule(input));
     }
@@ -224,6 +233,39 @@ TEST(CodecRoundTrip, Lz77MatchesTheSearchOfEveryOffset) {
             text.push_back(' ');
         }
         EXPECT_EQ(encode(Lz77, text), lz77_by_the_rule(text)) << "round " << round;
+    }
+}
+
+TEST(CodecRoundTrip, Lz77ReachesBackOneWindowAndNoFurther) {
+    // Letters that repeat with a period of 300 (so that they are mostly
+    // matches), sixteen bytes that occur nowhere else, letters again, the
+    // sixteen bytes again. The lead-in puts the second copy past the
+    // encoder's first index block.
+    struct Case {
+        size_t distance;
+        bool matched;
+    };
+    for (Case c : {Case{99999, true}, Case{100000, true}, Case{100001, false}}) {
+        SCOPED_TRACE(c.distance);
+        const Bytes block = counting(200, 215);
+        Bytes letters;
+        std::mt19937 rng(7);
+        for (int i = 0; i < 300; ++i) letters.push_back(static_cast<uint8_t>('a' + rng() % 26));
+        Bytes input;
+        while (input.size() < 300000) input.push_back(letters[input.size() % letters.size()]);
+        input.insert(input.end(), block.begin(), block.end());
+        while (input.size() < 300000 + c.distance) input.push_back(letters[input.size() % letters.size()]);
+        input.insert(input.end(), block.begin(), block.end());
+        input.insert(input.end(), letters.begin(), letters.begin() + 40);
+        Bytes stream = encode(Lz77, input);
+        EXPECT_EQ(stream, lz77_by_the_rule(input));
+        // marker, length 16, the distance in three 7-bit groups
+        const uint8_t d[] = {static_cast<uint8_t>(0x80 | (c.distance >> 14)),
+                             static_cast<uint8_t>(0x80 | ((c.distance >> 7) & 0x7F)),
+                             static_cast<uint8_t>(c.distance & 0x7F)};
+        const Bytes match = {stream[0], 16, d[0], d[1], d[2]};
+        bool found = std::search(stream.begin() + 1, stream.end(), match.begin(), match.end()) != stream.end();
+        EXPECT_EQ(found, c.matched);
     }
 }
 
