@@ -100,6 +100,8 @@ public:
         const size_t remaining = n_ - p;
         offset = 0;
         prefetch(p + 1);
+        use_runs_ = remaining >= kLongRun && starts_long_run(in_ + p);
+        if (use_runs_ && !runs_ready_) index_runs();
         if (remaining >= 8) {
             __builtin_prefetch(&levels_[0].sorted[levels_[0].entry[p - base_] - 1]);   // walked next when this finds nothing
             size_t found = walk(1, p, 7, remaining, offset);
@@ -124,6 +126,59 @@ private:
         size_t count = 0;                    // positions indexed
     };
     static constexpr uint32_t kNone = UINT32_MAX;   // its offset from any position is beyond the window
+    // Inside a run of one byte value every candidate of the window matches
+    // up to its offset, so comparing byte by byte would cost the window's
+    // square per search. There the comparison steps over whole runs.
+    static constexpr size_t kLongRun = 32;
+    static constexpr uint32_t kRunCap = UINT16_MAX;
+
+    static bool starts_long_run(const uint8_t* at) {
+        if (at[1] != at[0] || at[kLongRun - 1] != at[0]) return false;
+        uint64_t first, word;
+        std::memset(&first, at[0], 8);
+        for (size_t i = 0; i < kLongRun; i += 8) {
+            std::memcpy(&word, at + i, 8);
+            if (word != first) return false;
+        }
+        return true;
+    }
+
+    // For each position of the block's span, the length of the run of its
+    // byte value starting there, counted up to the span's end and capped.
+    void index_runs() {
+        const size_t count = block_end_ - base_;
+        if (!runs_ || runs_size_ < count) {
+            runs_.reset(new uint16_t[count]);
+            runs_size_ = count;
+        }
+        uint16_t* runs = runs_.get();
+        const uint8_t* from = in_ + base_;
+        runs[count - 1] = 1;
+        for (size_t i = count - 1; i-- > 0;)
+            runs[i] = from[i] != from[i + 1] ? 1 : runs[i + 1] < kRunCap ? static_cast<uint16_t>(runs[i + 1] + 1) : runs[i + 1];
+        runs_ready_ = true;
+    }
+
+    // The run at x is its true length when it ends before the cap and
+    // before the span's end; otherwise the true run is at least as long.
+    bool run_is_exact(size_t x, size_t run) const { return run < kRunCap && x + run < block_end_; }
+
+    // common_length(in + a, in + b, limit) for a < b, stepping over runs.
+    size_t common_length_over_runs(size_t a, size_t b, size_t limit) const {
+        size_t i = 0;
+        while (i < limit) {
+            const size_t x = a + i, y = b + i;
+            if (y >= block_end_) return i + common_length(in_ + x, in_ + y, limit - i);
+            const size_t rx = runs_[x - base_], ry = runs_[y - base_];
+            if (in_[x] != in_[y] || rx < kLongRun || ry < kLongRun)
+                return i + common_length(in_ + x, in_ + y, limit - i);
+            const size_t m = rx < ry ? rx : ry;
+            // The shorter run ends where the longer one goes on: they differ there.
+            if (rx != ry && run_is_exact(rx < ry ? x : y, m)) return i + m < limit ? i + m : limit;
+            i += m;
+        }
+        return limit;
+    }
 
     template <size_t K>
     static uint32_t hash(const uint8_t* at, int bits) {
@@ -142,6 +197,7 @@ private:
     void index_block(size_t p) {
         base_ = p > kWindow ? p - kWindow : 0;
         block_end_ = n_ - p > kBlock ? p + kBlock : n_;
+        runs_ready_ = false;
         index_level<4>(levels_[0]);
         index_level<8>(levels_[1]);
     }
@@ -184,6 +240,11 @@ private:
     // sharing p's hash at level l, nearest first; no match is longer than
     // ceiling.
     size_t walk(int l, size_t p, size_t floor, size_t ceiling, size_t& offset) const {
+        return use_runs_ ? walk_over<true>(l, p, floor, ceiling, offset) : walk_over<false>(l, p, floor, ceiling, offset);
+    }
+
+    template <bool OverRuns>
+    size_t walk_over(int l, size_t p, size_t floor, size_t ceiling, size_t& offset) const {
         const size_t remaining = n_ - p;
         const size_t reach = p < kWindow ? p : kWindow;
         const size_t k = levels_[l].k;
@@ -199,7 +260,7 @@ private:
             const uint8_t* cand = at_p - o;
             if (cand[best] != at_p[best]) continue;
             size_t limit = o < remaining ? o : remaining;
-            size_t length = common_length(cand, at_p, limit);
+            size_t length = OverRuns ? common_length_over_runs(p - o, p, limit) : common_length(cand, at_p, limit);
             if (length > best && length >= k) {
                 best = length;
                 best_offset = o;
@@ -216,6 +277,10 @@ private:
     size_t base_ = 0;
     size_t block_end_ = 0;
     Level levels_[kLevels];
+    std::unique_ptr<uint16_t[]> runs_;   // per position from base_, made when a search meets a long run
+    size_t runs_size_ = 0;
+    bool runs_ready_ = false;
+    bool use_runs_ = false;
 };
 
 }  // namespace

@@ -143,6 +143,23 @@ std::vector<std::pair<std::string, Bytes>> awkward_buffers() {
     far.insert(far.end(), block.begin(), block.end());
     far.insert(far.end(), block.begin(), block.end());
     list.push_back({"window edge", far});
+    // Runs of one value next to shorter and longer runs of the same value,
+    // one other byte between them: the encoder steps over runs when it
+    // compares, and must stop exactly where the shorter run ends.
+    Bytes runs;
+    for (size_t length : {31, 32, 33, 40, 100, 33, 1000, 999, 5000, 5001, 64, 12000}) {
+        for (uint8_t value : {uint8_t{0}, uint8_t{'z'}}) {
+            runs.insert(runs.end(), length, value);
+            runs.push_back(static_cast<uint8_t>(rng() % 256));
+        }
+    }
+    list.push_back({"runs of many lengths", runs});
+    Bytes across = random(257000, 256);   // a run across the end of the first index block
+    across.insert(across.end(), 20000, uint8_t{7});
+    Bytes tail = random(3000, 256);
+    across.insert(across.end(), tail.begin(), tail.end());
+    across.insert(across.end(), 6000, uint8_t{7});
+    list.push_back({"run across an index block", across});
     return list;
 }
 
