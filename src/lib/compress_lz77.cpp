@@ -100,8 +100,8 @@ public:
         const size_t remaining = n_ - p;
         offset = 0;
         prefetch(p + 1);
-        use_runs_ = remaining >= kLongRun && starts_long_run(in_ + p);
-        if (use_runs_ && !runs_ready_) index_runs();
+        period_ = remaining > kStretchProbe + kMaxPeriod ? period_at(in_ + p) : 0;
+        if (period_ && stretch_block_[period_ - 1] != block_end_) index_stretches(period_);
         if (remaining >= 8) {
             __builtin_prefetch(&levels_[0].sorted[levels_[0].entry[p - base_] - 1]);   // walked next when this finds nothing
             size_t found = walk(1, p, 7, remaining, offset);
@@ -126,56 +126,70 @@ private:
         size_t count = 0;                    // positions indexed
     };
     static constexpr uint32_t kNone = UINT32_MAX;   // its offset from any position is beyond the window
-    // Inside a run of one byte value every candidate of the window matches
-    // up to its offset, so comparing byte by byte would cost the window's
-    // square per search. There the comparison steps over whole runs.
-    static constexpr size_t kLongRun = 32;
-    static constexpr uint32_t kRunCap = UINT16_MAX;
+    // Inside a stretch of short period (a run of one byte value, a solid
+    // colour of 16-bit pixels, a repeated small record) every candidate at
+    // a multiple of the period matches up to its offset, so comparing byte
+    // by byte would cost the window's square per search. There the
+    // comparison steps over what the stretch guarantees equal.
+    static constexpr size_t kMaxPeriod = 8;
+    static constexpr size_t kStretchProbe = 32;
 
-    static bool starts_long_run(const uint8_t* at) {
-        if (at[1] != at[0] || at[kLongRun - 1] != at[0]) return false;
-        uint64_t first, word;
-        std::memset(&first, at[0], 8);
-        for (size_t i = 0; i < kLongRun; i += 8) {
-            std::memcpy(&word, at + i, 8);
-            if (word != first) return false;
+    // The smallest period up to kMaxPeriod of the next kStretchProbe bytes, 0 for none.
+    static size_t period_at(const uint8_t* at) {
+        // Most positions have no period: a period P needs at[P] == at[0] and
+        // at[P + 1] == at[1], tested for P = 1 .. 8 at once.
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+        uint64_t next, after;
+        std::memcpy(&next, at + 1, 8);
+        std::memcpy(&after, at + 2, 8);
+        const uint64_t differ = (next ^ (at[0] * kOnes)) | (after ^ (at[1] * kOnes));
+        if (((differ - kOnes) & ~differ & kHighs) == 0) return 0;   // no byte of differ is zero
+        for (size_t period = 1; period <= kMaxPeriod; ++period) {
+            if (at[period] != at[0]) continue;
+            bool same = true;
+            for (size_t i = 0; same && i < kStretchProbe; i += 8) {
+                uint64_t x, y;
+                std::memcpy(&x, at + i, 8);
+                std::memcpy(&y, at + i + period, 8);
+                same = x == y;
+            }
+            if (same) return period;
         }
-        return true;
+        return 0;
     }
 
-    // For each position of the block's span, the length of the run of its
-    // byte value starting there, counted up to the span's end and capped.
-    void index_runs() {
+    // For each position i of the block's span: how many bytes from i on
+    // equal the byte one period further, within the span.
+    void index_stretches(size_t period) {
         const size_t count = block_end_ - base_;
-        if (!runs_ || runs_size_ < count) {
-            runs_.reset(new uint16_t[count]);
-            runs_size_ = count;
+        std::unique_ptr<uint32_t[]>& table = stretches_[period - 1];
+        if (!table || stretches_size_[period - 1] < count) {
+            table.reset(new uint32_t[count]);
+            stretches_size_[period - 1] = count;
         }
-        uint16_t* runs = runs_.get();
+        uint32_t* stretch = table.get();
         const uint8_t* from = in_ + base_;
-        runs[count - 1] = 1;
-        for (size_t i = count - 1; i-- > 0;)
-            runs[i] = from[i] != from[i + 1] ? 1 : runs[i + 1] < kRunCap ? static_cast<uint16_t>(runs[i + 1] + 1) : runs[i + 1];
-        runs_ready_ = true;
+        uint32_t next = 0;
+        for (size_t i = count; i-- > 0;) {
+            next = i + period < count && from[i] == from[i + period] ? next + 1 : 0;
+            stretch[i] = next;
+        }
+        stretch_block_[period - 1] = block_end_;
     }
 
-    // The run at x is its true length when it ends before the cap and
-    // before the span's end; otherwise the true run is at least as long.
-    bool run_is_exact(size_t x, size_t run) const { return run < kRunCap && x + run < block_end_; }
-
-    // common_length(in + a, in + b, limit) for a < b, stepping over runs.
-    size_t common_length_over_runs(size_t a, size_t b, size_t limit) const {
+    // common_length(in + b - o, in + b, limit) for an offset o that is a
+    // multiple of the period: bytes x .. x + s agree with the bytes one
+    // period on, so chained o / period times they agree with the bytes o on
+    // for s - (o - period) of them, which are skipped without comparing.
+    size_t common_length_over_stretch(size_t b, size_t o, size_t limit) const {
+        const uint32_t* stretch = stretches_[period_ - 1].get();
+        const size_t a = b - o;
         size_t i = 0;
         while (i < limit) {
-            const size_t x = a + i, y = b + i;
-            if (y >= block_end_) return i + common_length(in_ + x, in_ + y, limit - i);
-            const size_t rx = runs_[x - base_], ry = runs_[y - base_];
-            if (in_[x] != in_[y] || rx < kLongRun || ry < kLongRun)
-                return i + common_length(in_ + x, in_ + y, limit - i);
-            const size_t m = rx < ry ? rx : ry;
-            // The shorter run ends where the longer one goes on: they differ there.
-            if (rx != ry && run_is_exact(rx < ry ? x : y, m)) return i + m < limit ? i + m : limit;
-            i += m;
+            const size_t x = a + i;
+            const size_t s = x < block_end_ ? stretch[x - base_] : 0;
+            if (s < o - period_ + kStretchProbe) return i + common_length(in_ + x, in_ + b + i, limit - i);
+            i += s - (o - period_);
         }
         return limit;
     }
@@ -197,7 +211,6 @@ private:
     void index_block(size_t p) {
         base_ = p > kWindow ? p - kWindow : 0;
         block_end_ = n_ - p > kBlock ? p + kBlock : n_;
-        runs_ready_ = false;
         index_level<4>(levels_[0]);
         index_level<8>(levels_[1]);
     }
@@ -240,10 +253,10 @@ private:
     // sharing p's hash at level l, nearest first; no match is longer than
     // ceiling.
     size_t walk(int l, size_t p, size_t floor, size_t ceiling, size_t& offset) const {
-        return use_runs_ ? walk_over<true>(l, p, floor, ceiling, offset) : walk_over<false>(l, p, floor, ceiling, offset);
+        return period_ ? walk_over<true>(l, p, floor, ceiling, offset) : walk_over<false>(l, p, floor, ceiling, offset);
     }
 
-    template <bool OverRuns>
+    template <bool OverStretch>
     size_t walk_over(int l, size_t p, size_t floor, size_t ceiling, size_t& offset) const {
         const size_t remaining = n_ - p;
         const size_t reach = p < kWindow ? p : kWindow;
@@ -260,7 +273,8 @@ private:
             const uint8_t* cand = at_p - o;
             if (cand[best] != at_p[best]) continue;
             size_t limit = o < remaining ? o : remaining;
-            size_t length = OverRuns ? common_length_over_runs(p - o, p, limit) : common_length(cand, at_p, limit);
+            size_t length = OverStretch && o % period_ == 0 ? common_length_over_stretch(p, o, limit)
+                                                            : common_length(cand, at_p, limit);
             if (length > best && length >= k) {
                 best = length;
                 best_offset = o;
@@ -277,10 +291,11 @@ private:
     size_t base_ = 0;
     size_t block_end_ = 0;
     Level levels_[kLevels];
-    std::unique_ptr<uint16_t[]> runs_;   // per position from base_, made when a search meets a long run
-    size_t runs_size_ = 0;
-    bool runs_ready_ = false;
-    bool use_runs_ = false;
+    // Per period, per position from base_: made when a search meets a stretch of that period.
+    std::unique_ptr<uint32_t[]> stretches_[kMaxPeriod];
+    size_t stretches_size_[kMaxPeriod] = {};
+    size_t stretch_block_[kMaxPeriod] = {};   // the block_end_ a table was made for
+    size_t period_ = 0;                       // of the current search, 0 for none
 };
 
 }  // namespace

@@ -154,6 +154,13 @@ std::vector<std::pair<std::string, Bytes>> awkward_buffers() {
         }
     }
     list.push_back({"runs of many lengths", runs});
+    Bytes pixels;   // a solid 16-bit colour broken by other pixels, and 5-byte records
+    for (size_t length : {20, 16, 17, 300, 8000, 7999, 20000}) {
+        for (size_t i = 0; i < length; ++i) pixels.insert(pixels.end(), {0x34, 0x12});
+        pixels.insert(pixels.end(), {static_cast<uint8_t>(rng() % 256), 0x12});
+    }
+    for (int i = 0; i < 3000; ++i) pixels.insert(pixels.end(), {1, 2, 3, 4, static_cast<uint8_t>(i % 700 ? 5 : 6)});
+    list.push_back({"short periods", pixels});
     Bytes across = random(257000, 256);   // a run across the end of the first index block
     across.insert(across.end(), 20000, uint8_t{7});
     Bytes tail = random(3000, 256);
