@@ -55,7 +55,7 @@ void node_selfcall(Node* n) {
     if (!n->target) return;
     drop_surplus_arguments(n);
     vm.pending_object = vm.object;
-    run_procedure(vm.app, n->target, nullptr);
+    call_procedure(n->target);
 }
 
 void node_pushprocaddr(Node* n) {

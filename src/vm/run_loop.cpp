@@ -204,9 +204,11 @@ static __attribute__((noinline)) void after_outermost_activation(App* app) {
 
 static Var* run_procedure_general(App* app, Node* start, Var* scope);
 
-// The common activation: a procedure of the running image called with no
-// object, its body built, a scope of its own recycled. It does what
-// run_procedure does in that case, with less to save and test.
+// The common activation: a procedure of the running image, its body
+// built, a scope of its own recycled, and for a method (kMethod) the
+// pending object. It does what run_procedure does in that case, with less
+// to save and test.
+template <bool kMethod>
 static inline __attribute__((always_inline)) Var* run_plain_activation(App* app, Node* start) {
     RecycledScope* entry = take_recycled_scope(start);
     Var* scope = entry ? entry->head : new_scope_sentinel(app);
@@ -221,6 +223,12 @@ static inline __attribute__((always_inline)) Var* run_plain_activation(App* app,
     vm.local_scope = scope;
     app->call_depth++;
     ActivationMark activation = begin_activation();
+    Var* saved_object = nullptr;
+    MethodRecords method_records;
+    if constexpr (kMethod) {
+        saved_object = vm.object;
+        method_records = adopt_pending_object(scope);
+    }
     vm.proc_name = start->text;
 
     vm.stop = 0;
@@ -232,7 +240,9 @@ static inline __attribute__((always_inline)) Var* run_plain_activation(App* app,
     if (vm.exiting_app != app && !vm.exception_pending) vm.stop = 0;
     end_activation(activation);
     vm.try_depth = try_base;
+    if constexpr (kMethod) release_method_records(scope, method_records);
     give_back_scope(app, start, scope, entry);
+    if constexpr (kMethod) vm.object = saved_object;
     vm.local_scope = saved_scope;
     vm.app = app;
     vm.proc_name = saved_name;
@@ -245,8 +255,12 @@ static inline __attribute__((always_inline)) Var* run_plain_activation(App* app,
 }
 
 static inline bool is_plain_activation(const App* app, const Node* start) {
-    return !vm.pending_object && !vm.start_skip && (app->run_mode == 0 || app->run_mode == -4) &&
+    return !vm.start_skip && (app->run_mode == 0 || app->run_mode == -4) &&
            !__atomic_load_n(&start->deferred_body, __ATOMIC_ACQUIRE);
+}
+
+static __attribute__((noinline)) Var* run_method_activation(App* app, Node* start) {
+    return run_plain_activation<true>(app, start);
 }
 
 void call_procedure(Node* start) {
@@ -260,7 +274,8 @@ void call_procedure(Node* start) {
         return;
     }
     copy_error_to_lasterror();
-    run_plain_activation(app, start);
+    if (__builtin_expect(vm.pending_object != nullptr, 0)) run_method_activation(app, start);
+    else run_plain_activation<false>(app, start);
 }
 
 Var* run_procedure(App* app, Node* start, Var* scope) {
@@ -271,7 +286,8 @@ Var* run_procedure(App* app, Node* start, Var* scope) {
     }
     if (__builtin_expect(!scope && app == vm.app && is_plain_activation(app, start), 1)) {
         copy_error_to_lasterror();
-        return run_plain_activation(app, start);
+        if (vm.pending_object) return run_method_activation(app, start);
+        return run_plain_activation<false>(app, start);
     }
     return run_procedure_general(app, start, scope);
 }
