@@ -106,7 +106,7 @@ static void hand_over_object(Cell* c, Var* v, long level) {
 
 // Copy of a result's data owned by the caller's level. Blocks owned by the
 // source variable are copied too and the copy's slots re-pointed at them.
-static void detach_result(Cell* c) {
+static __attribute__((noinline)) void detach_result(Cell* c) {
     Var* v = c->var;
     c->var = nullptr;
     c->slot = nullptr;
@@ -139,7 +139,16 @@ static void detach_result(Cell* c) {
 void node_return(Node*) {
     vm.stop = 1;
     Cell* mark = release_save_mark();
-    for (Cell* c = vm.app->stack_top; c && c != mark; c = c->down) detach_result(c);
+    for (Cell* c = vm.app->stack_top; c && c != mark; c = c->down) {
+        Var* v = c->var;
+        if (__builtin_expect(!c->data && !(c->flags & CF_OBJECT_RESULT) && !(v && (v->flags & VF_OBJECT)), 1)) {
+            // A bare number: it only forgets where it came from.
+            c->var = nullptr;
+            c->slot = nullptr;
+        } else {
+            detach_result(c);
+        }
+    }
 }
 
 // By-reference cell for a value cell: the object address of an OBJECT, the
