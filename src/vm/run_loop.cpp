@@ -292,8 +292,9 @@ Var* run_procedure(App* app, Node* start, Var* scope) {
     return run_procedure_general(app, start, scope);
 }
 
-// Every other activation: a given scope, another image, a method's
-// object, a body still to be built.
+// Every other activation: a scope given by the caller, another image's
+// procedure, a body still to be built, a run mode that keeps no recycled
+// scopes.
 static Var* run_procedure_general(App* app, Node* start, Var* scope) {
     App* saved_app = vm.app;
     copy_error_to_lasterror();
