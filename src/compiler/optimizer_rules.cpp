@@ -307,6 +307,9 @@ void apply_node_rules(ChainRewriter& c, const OptimizerRoutines& r,
                    is_builtin(n->next, r.savesp) && is_plain(n->next) && available(NK_SAVESP2)) {
             become(n, NK_SAVESP2);
             c.remove(n->next);
+        } else if (n->kind == NK_CALL && n->handler == node_call && n->next && n->next->kind == NK_DROPFCTSTACK &&
+                   is_plain(n->next) && is_unreachable_by_jump(n->next) && n->next->handler == node_dropfctstack) {
+            n->handler = node_call_then_drop;
         } else if ((n->kind == NK_IF || n->kind == NK_WHILE || n->kind == NK_UNTIL) && can_take_prefix(n->prev, r)) {
             resume = merge_as_prefix(c, n, prefix_jump_if_false, true);
         } else if (is_builtin(n, r.dropstack) && is_plain(n) && can_take_prefix(n->prev, r) &&

@@ -23,14 +23,39 @@ static inline void drop_surplus_arguments(const Node* n) {
 void node_call(Node* n) {
     if (!n->target) return;
     drop_surplus_arguments(n);
-    run_procedure(vm.app, n->target, nullptr);
+    call_procedure(n->target);
+}
+
+// A call whose results the next node (DROPFCTSTACK) trims: the call and
+// the trim in one dispatch. A call that leaves the stop flag up (EXIT, a
+// processor exception on its way to a TRY) stops before the trim, as the
+// node loop would; otherwise the loop goes on after the trim node.
+void node_call_then_drop(Node* n) {
+    if (Node* start = n->target) {
+        drop_surplus_arguments(n);
+        call_procedure(start);
+    }
+    Node* drop = n->next;
+    if (__builtin_expect(vm.stop || !drop || drop->handler != node_dropfctstack, 0)) return;
+    vm.node = drop;
+    // Mostly the callee left as many results as are kept: the trim only
+    // releases the mark.
+    App* app = vm.app;
+    uint32_t marks = app->save_mark_count;
+    int keep = drop->number > 0 ? static_cast<int>(drop->number) : 0;
+    if (__builtin_expect(marks > 0 && marks <= kMaxSaveMarks, 1) &&
+        app->stack_top->depth == app->save_marks[marks - 1]->depth + static_cast<uint32_t>(keep)) {
+        app->save_mark_count = marks - 1;
+        return;
+    }
+    node_dropfctstack(drop);
 }
 
 void node_selfcall(Node* n) {
     if (!n->target) return;
     drop_surplus_arguments(n);
     vm.pending_object = vm.object;
-    run_procedure(vm.app, n->target, nullptr);
+    call_procedure(n->target);
 }
 
 void node_pushprocaddr(Node* n) {
@@ -81,7 +106,7 @@ static void hand_over_object(Cell* c, Var* v, long level) {
 
 // Copy of a result's data owned by the caller's level. Blocks owned by the
 // source variable are copied too and the copy's slots re-pointed at them.
-static void detach_result(Cell* c) {
+static __attribute__((noinline)) void detach_result(Cell* c) {
     Var* v = c->var;
     c->var = nullptr;
     c->slot = nullptr;
@@ -114,7 +139,16 @@ static void detach_result(Cell* c) {
 void node_return(Node*) {
     vm.stop = 1;
     Cell* mark = release_save_mark();
-    for (Cell* c = vm.app->stack_top; c && c != mark; c = c->down) detach_result(c);
+    for (Cell* c = vm.app->stack_top; c && c != mark; c = c->down) {
+        Var* v = c->var;
+        if (__builtin_expect(!c->data && !(c->flags & CF_OBJECT_RESULT) && !(v && (v->flags & VF_OBJECT)), 1)) {
+            // A bare number: it only forgets where it came from.
+            c->var = nullptr;
+            c->slot = nullptr;
+        } else {
+            detach_result(c);
+        }
+    }
 }
 
 // By-reference cell for a value cell: the object address of an OBJECT, the

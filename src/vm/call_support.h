@@ -4,6 +4,9 @@
 
 namespace zal {
 
+// run_procedure for a call node: the current image, no given scope.
+void call_procedure(Node* start);
+
 // Pushes the by-reference cell of a value (addr, ADDR).
 void push_reference_of(const Cell& value);
 // A procedure reference (STARTPROC address) checked against the procedure

@@ -42,13 +42,15 @@ double object_address(const Cell& c, Var** named) {
 
 }  // namespace
 
-bool run_method(Var* head, const std::string& signature, Node** cache, uint32_t* cached_class) {
-    const char* class_name = object_class_name(head);
+// The signature is a node's text: a std::string of it is made only when the
+// node's cached method does not serve.
+bool run_method(Var* head, const char* signature, Node** cache, uint32_t* cached_class) {
     Node* start = *cache;
     if (!start || *cached_class != head->class_hash) {
-        start = class_method_relaxed(vm.app, head->class_hash, signature);
+        start = class_method_relaxed(vm.app, head->class_hash, std::string(signature));
         if (!start) {
-            report_runtime_error(false, "Proc or func \"%s\" not found for class \"%s\"", signature.c_str(),
+            const char* class_name = object_class_name(head);
+            report_runtime_error(false, "Proc or func \"%s\" not found for class \"%s\"", signature,
                                  class_name ? class_name : "");
             return false;
         }
@@ -56,7 +58,7 @@ bool run_method(Var* head, const std::string& signature, Node** cache, uint32_t*
         *cached_class = head->class_hash;
     }
     if (start->private_flag && vm.object != head) {
-        report_runtime_error(false, "Proc or func '%s' is not public!", signature.c_str());
+        report_runtime_error(false, "Proc or func '%s' is not public!", signature);
         return false;
     }
     vm.pending_object = head;

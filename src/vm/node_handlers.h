@@ -57,6 +57,7 @@ void prefix_jump(Node*);
 
 // Calls.
 void node_call(Node*);
+void node_call_then_drop(Node*);   // CALL followed by its DROPFCTSTACK
 void node_selfcall(Node*);
 void node_parmspushvar(Node*);
 void node_parmspushvarvar(Node*);

@@ -17,26 +17,38 @@ namespace zal {
 // the record at the remembered position of the local scope (another
 // recycled scope of the procedure: recursion), else found or created by
 // name with reuse.
-static Var* parameter_variable(const char* name, uint32_t hash, Var** cached_var, Var** cached_scope,
-                               uint16_t* cached_pos) {
-    Var* v = *cached_var;
-    if (__builtin_expect(v && v->name &&
-                             (*cached_scope == vm.local_scope || (*cached_scope && *cached_scope == g_shared_list)),
+static inline Var* cached_parameter(Var* v, Var* cached_scope) {
+    if (__builtin_expect(v && v->name && (cached_scope == vm.local_scope || (cached_scope && cached_scope == g_shared_list)),
                          1))
         return v;
+    return nullptr;
+}
+
+static Var* parameter_variable(const char* name, uint32_t hash, Var** cached_var, Var** cached_scope,
+                               uint16_t* cached_pos) {
+    if (Var* v = cached_parameter(*cached_var, *cached_scope)) return v;
     if (!name) return nullptr;
     if (*cached_pos) {
         Var* r = local_record_at(*cached_pos);
         if (r && r->name && r->hash == hash) {
-            // What creation with reuse does to the record it finds.
-            reset_variable(r, true, false);
+            // What creation with reuse does to the record it finds; the
+            // bare-number case without the call.
+            if (!r->flags && !r->data) {
+                r->read_only = 0;
+                r->number = 0;
+                r->read_proc = r->write_proc = nullptr;
+                r->class_hash = 0;
+                r->alias = nullptr;
+            } else {
+                reset_variable(r, true, false);
+            }
             r->ns = lookup_namespace();
             *cached_var = r;
             *cached_scope = vm.local_scope;
             return r;
         }
     }
-    v = create_variable(vm.local_scope, name, true);
+    Var* v = create_variable(vm.local_scope, name, true);
     if (v) {
         *cached_var = v;
         *cached_scope = v->scope == g_shared_list && g_shared_list ? g_shared_list : vm.local_scope;
@@ -83,7 +95,27 @@ static void bind_value(Var* p, const Cell& a) {
 // when more than that many lie above the caller's save mark: with fewer
 // arguments than parameters the first parameters take them, the others stay
 // empty, and the caller's cells are never reached.
-static void bind_next_argument(Var* p, intptr_t position) {
+// A bare number into a parameter that holds a bare number, when the
+// argument is there: what every rule of bind_next_argument comes to in
+// that case. False leaves everything to it.
+static inline bool bind_bare_number(Var* p, intptr_t position) {
+    App* app = vm.app;
+    Cell* top = app->stack_top;
+    uint32_t marks = app->save_mark_count;
+    if (__builtin_expect(!p || marks == 0 || marks > kMaxSaveMarks, 0)) return false;
+    if (static_cast<intptr_t>(top->depth) - static_cast<intptr_t>(app->save_marks[marks - 1]->depth) <= position)
+        return false;
+    if ((reinterpret_cast<uintptr_t>(top->data) | reinterpret_cast<uintptr_t>(top->slot) |
+         reinterpret_cast<uintptr_t>(top->temp_blocks)) ||
+        (top->flags & (CF_BYREF | CF_LIST_ELEMENT | CF_MATRIX | CF_OBJECT_RESULT)) ||
+        (top->var && (top->var->flags & VF_OBJECT)) || !plain_number_var(p))
+        return false;
+    p->number = top->number;
+    app->stack_top = top->down;   // above the mark, so never the bottom cell
+    return true;
+}
+
+static __attribute__((noinline)) void bind_next_argument(Var* p, intptr_t position) {
     // A bare number into a parameter that holds a bare number: what every
     // rule below comes to in that case.
     Cell* top = vm.app->stack_top;
@@ -128,18 +160,39 @@ static void bind_next_argument(Var* p, intptr_t position) {
     }
 }
 
+// The cached record takes a bare number at once; a record found by
+// lookup (recursion: another recycled scope) gets the same test.
 void node_parmspushvar(Node* n) {
-    bind_next_argument(parameter_variable(n->text, n->text_hash, &n->cached_var, &n->cached_scope, &n->cached_pos), n->aux);
+    Var* p = cached_parameter(n->cached_var, n->cached_scope);
+    if (__builtin_expect(bind_bare_number(p, n->aux), 1)) return;
+    if (!p) {
+        p = parameter_variable(n->text, n->text_hash, &n->cached_var, &n->cached_scope, &n->cached_pos);
+        if (bind_bare_number(p, n->aux)) return;
+    }
+    bind_next_argument(p, n->aux);
 }
 
 // The first name is the later parameter (bound first), one position after
 // the node's own.
 void node_parmspushvarvar(Node* n) {
-    const char* first = node_first_text(n);
-    if (first && !n->text2_hash) n->text2_hash = name_hash_upper(first);
-    bind_next_argument(parameter_variable(first, n->text2_hash, &n->cached_var2, &n->cached_scope2, &n->cached_pos2),
-                       n->aux + 1);
-    bind_next_argument(parameter_variable(n->text, n->text_hash, &n->cached_var, &n->cached_scope, &n->cached_pos), n->aux);
+    Var* later = cached_parameter(n->cached_var2, n->cached_scope2);
+    if (!later || !bind_bare_number(later, n->aux + 1)) {
+        if (!later) {
+            const char* first = node_first_text(n);
+            if (first && !n->text2_hash) n->text2_hash = name_hash_upper(first);
+            later = parameter_variable(first, n->text2_hash, &n->cached_var2, &n->cached_scope2, &n->cached_pos2);
+            if (!bind_bare_number(later, n->aux + 1)) bind_next_argument(later, n->aux + 1);
+        } else {
+            bind_next_argument(later, n->aux + 1);
+        }
+    }
+    Var* p = cached_parameter(n->cached_var, n->cached_scope);
+    if (__builtin_expect(bind_bare_number(p, n->aux), 1)) return;
+    if (!p) {
+        p = parameter_variable(n->text, n->text_hash, &n->cached_var, &n->cached_scope, &n->cached_pos);
+        if (bind_bare_number(p, n->aux)) return;
+    }
+    bind_next_argument(p, n->aux);
 }
 
 // The arguments lie above the caller's save mark. The mark stays: the

@@ -64,7 +64,7 @@ static void give_back_scope(App* app, Node* start, Var* scope, RecycledScope* en
     entry->in_use = 0;
     entry->next_same_proc = start->recycled;
     start->recycled = entry;
-    if (scope != app->globals) clear_scope(scope, false);
+    if (scope->next && scope != app->globals) clear_scope(scope, false);
 }
 
 // The record of SELF$ or OBJECTNAME$ in a method's scope: a recycled scope
@@ -185,15 +185,118 @@ static __attribute__((noinline)) void run_nodes(App* app, uint32_t try_base) {
     t_guard = frame.outer;
 }
 
-Var* run_procedure(App* app, Node* start, Var* scope) {
-    if (!app || !start) return nullptr;
+static __attribute__((noinline, cold)) void report_stack_exhausted(App* app) {
     App* saved_app = vm.app;
-    if (stack_exhausted()) {
-        vm.app = app;
-        report_runtime_error(false, "Too many nested procedure calls, the stack is exhausted!");
-        vm.app = saved_app;
+    vm.app = app;
+    report_runtime_error(false, "Too many nested procedure calls, the stack is exhausted!");
+    vm.app = saved_app;
+}
+
+// The last activation of an image has ended: an EXIT of it is over, and an
+// image unloaded while it ran goes now.
+static __attribute__((noinline)) void after_outermost_activation(App* app) {
+    if (vm.exiting_app == app) {
+        vm.exiting_app = nullptr;
+        vm.stop = 0;
+    }
+    if (app->freed) release_app_now(app);
+}
+
+static Var* run_procedure_general(App* app, Node* start, Var* scope);
+
+// The common activation: a procedure of the running image, its body
+// built, a scope of its own recycled, and for a method (kMethod) the
+// pending object. It does what run_procedure does in that case, with less
+// to save and test.
+template <bool kMethod>
+static inline __attribute__((always_inline)) Var* run_plain_activation(App* app, Node* start) {
+    RecycledScope* entry = take_recycled_scope(start);
+    Var* scope = entry ? entry->head : new_scope_sentinel(app);
+    if (__builtin_expect(!scope, 0)) {
+        report_runtime_error(false, "Cannot allocate a local scope, not enough memory!");
         return nullptr;
     }
+    Node* saved_node = vm.node;
+    Var* saved_scope = vm.local_scope;
+    const char* saved_name = vm.proc_name;
+    const uint32_t try_base = vm.try_depth;
+    vm.local_scope = scope;
+    app->call_depth++;
+    ActivationMark activation = begin_activation();
+    Var* saved_object = nullptr;
+    MethodRecords method_records;
+    if constexpr (kMethod) {
+        saved_object = vm.object;
+        method_records = adopt_pending_object(scope);
+    }
+    vm.proc_name = start->text;
+
+    vm.stop = 0;
+    if (Node* first = start->next) {
+        vm.node = first;
+        run_nodes(app, try_base);
+    }
+
+    if (vm.exiting_app != app && !vm.exception_pending) vm.stop = 0;
+    end_activation(activation);
+    vm.try_depth = try_base;
+    if constexpr (kMethod) release_method_records(scope, method_records);
+    give_back_scope(app, start, scope, entry);
+    if constexpr (kMethod) vm.object = saved_object;
+    vm.local_scope = saved_scope;
+    vm.app = app;
+    vm.proc_name = saved_name;
+    vm.node = saved_node;
+
+    if (app->temporaries) free_temporaries(app, app->call_depth);
+    if (--app->call_depth == 0) after_outermost_activation(app);
+    if (try_base == 0) vm.exception_pending = 0;
+    return scope;
+}
+
+static inline bool is_plain_activation(const App* app, const Node* start) {
+    return !vm.start_skip && (app->run_mode == 0 || app->run_mode == -4) &&
+           !__atomic_load_n(&start->deferred_body, __ATOMIC_ACQUIRE);
+}
+
+static __attribute__((noinline)) Var* run_method_activation(App* app, Node* start) {
+    return run_plain_activation<true>(app, start);
+}
+
+void call_procedure(Node* start) {
+    App* app = vm.app;
+    if (__builtin_expect(stack_exhausted(), 0)) {
+        report_stack_exhausted(app);
+        return;
+    }
+    if (__builtin_expect(!is_plain_activation(app, start), 0)) {
+        run_procedure_general(app, start, nullptr);
+        return;
+    }
+    copy_error_to_lasterror();
+    if (__builtin_expect(vm.pending_object != nullptr, 0)) run_method_activation(app, start);
+    else run_plain_activation<false>(app, start);
+}
+
+Var* run_procedure(App* app, Node* start, Var* scope) {
+    if (!app || !start) return nullptr;
+    if (__builtin_expect(stack_exhausted(), 0)) {
+        report_stack_exhausted(app);
+        return nullptr;
+    }
+    if (__builtin_expect(!scope && app == vm.app && is_plain_activation(app, start), 1)) {
+        copy_error_to_lasterror();
+        if (vm.pending_object) return run_method_activation(app, start);
+        return run_plain_activation<false>(app, start);
+    }
+    return run_procedure_general(app, start, scope);
+}
+
+// Every other activation: a scope given by the caller, another image's
+// procedure, a body still to be built, a run mode that keeps no recycled
+// scopes.
+static Var* run_procedure_general(App* app, Node* start, Var* scope) {
+    App* saved_app = vm.app;
     copy_error_to_lasterror();
 
     Node* saved_node = vm.node;
@@ -270,14 +373,7 @@ Var* run_procedure(App* app, Node* start, Var* scope) {
     vm.node = saved_node;
 
     if (app->temporaries) free_temporaries(app, app->call_depth);
-    app->call_depth--;
-    if (app->call_depth == 0) {
-        if (vm.exiting_app == app) {
-            vm.exiting_app = nullptr;
-            vm.stop = 0;
-        }
-        if (app->freed) release_app_now(app);
-    }
+    if (--app->call_depth == 0) after_outermost_activation(app);
     // EXIT ends only the exiting application: its caller continues.
     if (saved_app != app && vm.exiting_app == app) vm.stop = 0;
     if (try_base == 0) vm.exception_pending = 0;
