@@ -82,6 +82,31 @@ void node_for(Node* n) {
     if (vm.app->temporaries) free_temporaries(vm.app, vm.app->call_depth);
 }
 
+// A later pass of a counted loop whose variable and end hold bare numbers,
+// made in place from the head node (the loop variable's push): steps the
+// variable and continues at the FOR node or after the loop. False, with
+// nothing changed, when the pass needs the nodes themselves.
+bool step_counted_loop(Node* head) {
+    Node* end_node = head->next;
+    Var* v = node_variable(head);
+    if (!v || vm.for_start || vm.no_alias || !plain_number_var(v)) return false;
+    double end;
+    if (end_node->kind == NK_PUSHINT) {
+        end = end_node->number;
+    } else {
+        Var* end_var = end_node->kind == NK_PUSHVAR ? node_variable(end_node) : nullptr;
+        if (!end_var || !plain_number_var(end_var)) return false;
+        end = end_var->number;
+    }
+    double start = head->number;
+    double value = v->number + (end < start ? -1 : 1);
+    v->number = value;
+    Node* for_node = end_node->next;
+    vm.node = (end < start ? value < end : value > end) ? for_node->target : for_node;
+    if (vm.app->temporaries) free_temporaries(vm.app, vm.app->call_depth);
+    return true;
+}
+
 // Own routine of the loop variable's push that heads a counted loop
 // (the optimizer sets it; the node keeps its save-mark prefix, kind and
 // place in the chain). The next node pushes the end (a constant or a
@@ -90,23 +115,13 @@ void node_for(Node* n) {
 // node would from the three cells, without pushing them; every other pass
 // runs the pushes and the FOR node as the unfused chain does.
 void node_counted_for(Node* n) {
+    if (step_counted_loop(n)) {
+        release_save_mark();
+        return;
+    }
     Node* end_node = n->next;
     Node* for_node = end_node->next;
-    Var* v = node_variable(n);
-    if (v && !vm.for_start && !vm.no_alias && plain_number_var(v)) {
-        Var* end_var = end_node->kind == NK_PUSHVAR ? node_variable(end_node) : nullptr;
-        if (end_node->kind == NK_PUSHINT || (end_var && plain_number_var(end_var))) {
-            release_save_mark();
-            double end = end_var ? end_var->number : end_node->number, start = n->number;
-            double step = end < start ? -1 : 1;
-            double value = v->number + step;
-            v->number = value;
-            vm.node = (step > 0 ? value > end : value < end) ? for_node->target : for_node;
-            if (vm.app->temporaries) free_temporaries(vm.app, vm.app->call_depth);
-            return;
-        }
-    }
-    if (v) push_variable_value(v);
+    if (Var* v = node_variable(n)) push_variable_value(v);
     push_number(n->number);
     if (vm.stop) return;
     vm.node = end_node;
@@ -114,6 +129,15 @@ void node_counted_for(Node* n) {
     if (vm.stop) return;
     vm.node = for_node;
     node_for(for_node);
+}
+
+// BRANCH back to the head of a counted loop (the optimizer sets it): a
+// pass the head would step in place is stepped here, which spares the
+// head's save mark and its run; any other pass goes through the head.
+void node_branch_to_counted_loop(Node* n) {
+    Node* head = n->target->next;
+    if (head->handler == prefix_save_mark && head->inner == node_counted_for && step_counted_loop(head)) return;
+    vm.node = n->target;
 }
 
 // Iteration states pushed or popped by the step are tracked per activation

@@ -1,0 +1,30 @@
+// The last optimizer pass: statements of number arithmetic and the jumps
+// back to counted loops get routines that run them in one step when their
+// operands are bare numbers (see vm/number_statement.h). Kinds, texts and
+// places in the chain stay, so listings and jumps see the same nodes.
+#include "compiler/optimizer_impl.h"
+#include "vm/node_handlers.h"
+#include "vm/number_statement.h"
+
+namespace zal {
+
+namespace {
+
+bool heads_counted_loop(const Node* n) {
+    return n && n->handler == prefix_save_mark && n->inner == node_counted_for;
+}
+
+}  // namespace
+
+void fuse_number_statements(App* app) {
+    for (Node* n = app->first_node; n; n = n->next) {
+        if (n->kind == NK_BRANCH && is_plain(n) && n->handler == node_branch && n->target &&
+            heads_counted_loop(n->target->next)) {
+            n->handler = node_branch_to_counted_loop;
+            continue;
+        }
+        if (Node* end = make_number_statement(app, n)) n = end;
+    }
+}
+
+}  // namespace zal
