@@ -25,6 +25,9 @@ void fuse_number_statements(App* app) {
         }
         if (Node* end = make_number_statement(app, n)) n = end;
     }
+    // Loops whose bodies became number statements only.
+    for (Node* n = app->first_node; n; n = n->next)
+        if (n->handler == node_branch_to_counted_loop && counted_number_loop(n)) n->handler = node_counted_number_loop;
 }
 
 }  // namespace zal

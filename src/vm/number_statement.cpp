@@ -145,6 +145,10 @@ enum class Code : uint8_t {
     NamedUpdate,     // +=2 -=2 *=2: the node's variable
     StackUpdate,     // += -= *= /= into the pushed variable below the value
     JumpIfFalse,     // the condition: on to the end node or its target
+    // Two steps in one (made from the ones above after compiling):
+    BinaryVariable,  // Variable, then Binary
+    VariablePair,    // FirstVariable and Variable of one node, then Binary
+    ElementVariable, // Variable, then Element
 };
 
 struct Step {
@@ -169,7 +173,8 @@ inline bool number_array(const Var* v) {
 
 // The value the node path would push for the variable, as an operand; false
 // when it is not a number (or not an array of numbers).
-inline bool operand_of(Var* v, Operand& out) {
+// Checked form: any variable record.
+inline bool checked_operand(Var* v, Operand& out, bool* read_list) {
     if (__builtin_expect(!v, 0)) return false;
     if (__builtin_expect(plain_number_var(v), 1)) {
         out = {v->number, v, Source::Number};
@@ -183,10 +188,23 @@ inline bool operand_of(Var* v, Operand& out) {
     if ((v->flags & VF_LIST) && !v->alias && !v->read_proc && !v->parent) {
         if (v->current) list_refresh(v);
         if (v->data || v->elem_type || (v->flags & VF_MATRIX) || v->read_proc) return false;
+        *read_list = true;
         out = {v->number, v, Source::Element};
         return true;
     }
     return false;
+}
+
+// Trusted form (see run_program): a record found before to hold a bare
+// number or to be an array of numbers, which only numbers were written to.
+inline bool trusted_operand(Var* v, Operand& out) {
+    if (__builtin_expect(!v->data, 1)) {
+        out = {v->number, v, Source::Number};
+        return true;
+    }
+    if (!number_array(v)) return false;
+    out = {0, v, Source::Array};
+    return true;
 }
 
 // The element of a number array at an index; false out of range.
@@ -207,8 +225,21 @@ inline bool combine(Op op, Operand& left, const Operand& right) {
 }
 
 // Computes the statement. Returns the node the run goes on after, or null
-// (nothing changed) when the nodes must run themselves.
-Node* run_program(const Program* p) {
+// (nothing changed) when the nodes must run themselves. The checked form
+// looks every variable up and tests it; read_list tells whether a list
+// variable was read. The trusted form takes the variables the nodes'
+// caches hold as they were found by a checked run of the same statements
+// just before, with nothing run in between but these statements (which
+// write bare numbers into bare-number variables only).
+template <bool kChecked>
+Node* run_program(const Program* p, bool* read_list) {
+    auto variable = [](Node* n) { return kChecked ? node_existing_variable(n) : n->cached_var; };
+    auto first_variable = [](Node* n) { return kChecked ? node_first_existing_variable(n) : n->cached_var2; };
+    auto operand_of = [read_list](Var* v, Operand& out) {
+        if constexpr (kChecked) return checked_operand(v, out, read_list);
+        else return trusted_operand(v, out);
+    };
+    auto writable = [](Var* v) { return !kChecked || (v && plain_number_var(v)); };
     Operand stack[kDepth];
     Operand* top = stack - 1;   // the top operand
     for (const Step* s = p->steps;; ++s) {
@@ -217,10 +248,10 @@ Node* run_program(const Program* p) {
             *++top = {s->number, nullptr, Source::Number};
             break;
         case Code::Variable:
-            if (!operand_of(node_existing_variable(s->node), *++top)) return nullptr;
+            if (!operand_of(variable(s->node), *++top)) return nullptr;
             break;
         case Code::FirstVariable:
-            if (!operand_of(node_first_existing_variable(s->node), *++top)) return nullptr;
+            if (!operand_of(first_variable(s->node), *++top)) return nullptr;
             break;
         case Code::Binary:
             --top;
@@ -230,12 +261,12 @@ Node* run_program(const Program* p) {
             if (!combine(s->op, *top, Operand{s->number, nullptr, Source::Number})) return nullptr;
             break;
         case Code::VariableNumber:
-            if (!operand_of(node_existing_variable(s->node), *++top)) return nullptr;
+            if (!operand_of(variable(s->node), *++top)) return nullptr;
             if (!combine(s->op, *top, Operand{s->number, nullptr, Source::Number})) return nullptr;
             break;
         case Code::NumberVariable: {
             Operand right;
-            if (!operand_of(node_existing_variable(s->node), right)) return nullptr;
+            if (!operand_of(variable(s->node), right)) return nullptr;
             *++top = {s->number, nullptr, Source::Number};
             if (!combine(s->op, *top, right)) return nullptr;
             break;
@@ -248,7 +279,7 @@ Node* run_program(const Program* p) {
         case Code::NamedElementAt: {
             Operand index = s->code == Code::NamedElementAt ? Operand{s->number, nullptr, Source::Number} : *top;
             if (s->code == Code::NamedElementAt) ++top;
-            Var* v = node_existing_variable(s->node);
+            Var* v = variable(s->node);
             if (!v || !number_array(v)) return nullptr;
             *top = {0, v, Source::Array};
             if (!read_element(*top, index)) return nullptr;
@@ -256,15 +287,15 @@ Node* run_program(const Program* p) {
         }
         case Code::Assign: {
             if (top->source != Source::Number) return nullptr;
-            Var* v = node_existing_variable(s->node);
-            if (!v || !plain_number_var(v)) return nullptr;
+            Var* v = variable(s->node);
+            if (!writable(v)) return nullptr;
             v->number = top->number;
             return p->last;
         }
         case Code::NamedUpdate: {
             if (top->source == Source::Array) return nullptr;
-            Var* v = node_existing_variable(s->node);
-            if (!v || !plain_number_var(v)) return nullptr;
+            Var* v = variable(s->node);
+            if (!writable(v)) return nullptr;
             v->number = apply(s->op, v->number, top->number);
             return p->last;
         }
@@ -273,6 +304,23 @@ Node* run_program(const Program* p) {
             if (target.source != Source::Number || !target.var || stack[1].source == Source::Array) return nullptr;
             target.var->number = apply(s->op, target.number, stack[1].number);
             return p->last;
+        }
+        case Code::BinaryVariable: {
+            Operand right;
+            if (!operand_of(variable(s->node), right) || !combine(s->op, *top, right)) return nullptr;
+            break;
+        }
+        case Code::VariablePair: {
+            Operand right;
+            if (!operand_of(first_variable(s->node), *++top) ||
+                !operand_of(variable(s->node), right) || !combine(s->op, *top, right))
+                return nullptr;
+            break;
+        }
+        case Code::ElementVariable: {
+            Operand index;
+            if (!operand_of(variable(s->node), index) || !read_element(*top, index)) return nullptr;
+            break;
         }
         case Code::JumpIfFalse: {
             Node* next = top->number != 0 ? p->last : p->last->target;
@@ -378,11 +426,36 @@ Node* compile(Node* head, std::vector<Step>& steps) {
     return nullptr;
 }
 
+// Joins a variable push with the operator or element read that takes it.
+void join_steps(std::vector<Step>& steps) {
+    std::vector<Step> joined;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const Step& s = steps[k];
+        const Step* next = k + 1 < steps.size() ? &steps[k + 1] : nullptr;
+        const Step* after = k + 2 < steps.size() ? &steps[k + 2] : nullptr;
+        if (s.code == Code::FirstVariable && next && next->code == Code::Variable && next->node == s.node && after &&
+            after->code == Code::Binary) {
+            joined.push_back({Code::VariablePair, after->op, s.node, 0});
+            k += 2;
+        } else if (s.code == Code::Variable && next && next->code == Code::Binary) {
+            joined.push_back({Code::BinaryVariable, next->op, s.node, 0});
+            k += 1;
+        } else if (s.code == Code::Variable && next && next->code == Code::Element) {
+            joined.push_back({Code::ElementVariable, Op::None, s.node, 0});
+            k += 1;
+        } else {
+            joined.push_back(s);
+        }
+    }
+    steps.swap(joined);
+}
+
 }  // namespace
 
 void node_number_statement(Node* head) {
     if (__builtin_expect(!(vm.no_alias | vm.assign_push), 1)) {
-        if (Node* last = run_program(reinterpret_cast<const Program*>(head->aux))) {
+        bool read_list = false;
+        if (Node* last = run_program<true>(reinterpret_cast<const Program*>(head->aux), &read_list)) {
             vm.node = last;
             return;
         }
@@ -390,10 +463,74 @@ void node_number_statement(Node* head) {
     node_kind_handler(head->kind)(head);
 }
 
+// A later pass of a counted loop after a checked one: the variable and
+// the end are the records the checked pass found.
+inline void trusted_step(Node* head, Node* for_node) {
+    Node* end_node = head->next;
+    double end = end_node->kind == NK_PUSHINT ? end_node->number : end_node->cached_var->number;
+    double start = head->number;
+    Var* v = head->cached_var;
+    double value = v->number + (end < start ? -1 : 1);
+    v->number = value;
+    vm.node = (end < start ? value < end : value > end) ? for_node->target : for_node;
+}
+
+void node_counted_number_loop(Node* n) {
+    Node* head = n->target->next;
+    if (head->handler != prefix_save_mark || head->inner != node_counted_for || !step_counted_loop(head)) {
+        vm.node = n->target;
+        return;
+    }
+    Node* for_node = head->next->next;
+    bool trusted = false;
+    while (vm.node == for_node) {
+        bool read_list = false;
+        for (Node* s = for_node->next; s != n;) {
+            Node* last = nullptr;
+            if (s->handler == node_number_statement && !(vm.no_alias | vm.assign_push)) {
+                const auto* p = reinterpret_cast<const Program*>(s->aux);
+                last = trusted ? run_program<false>(p, &read_list) : run_program<true>(p, &read_list);
+            }
+            if (!last) {
+                // The nodes from this statement on run themselves.
+                vm.node = s->prev;
+                return;
+            }
+            s = last->next;
+        }
+        if (trusted && !vm.app->temporaries) {
+            trusted_step(head, for_node);
+            continue;
+        }
+        trusted = !read_list && !vm.app->temporaries;
+        if (!step_counted_loop(head)) {
+            vm.node = n->target;
+            return;
+        }
+    }
+}
+
+bool counted_number_loop(const Node* branch) {
+    if (branch->kind != NK_BRANCH || branch->inner || !branch->target) return false;
+    const Node* head = branch->target->next;
+    if (!head || head->handler != prefix_save_mark || head->inner != node_counted_for) return false;
+    const Node* for_node = head->next->next;
+    const Node* s = for_node->next;
+    if (s == branch) return false;
+    while (s != branch) {
+        if (!s || s->jump_target || s->inner || s->handler != node_number_statement) return false;
+        const auto* p = reinterpret_cast<const Program*>(s->aux);
+        if (p->steps[p->count - 1].code == Code::JumpIfFalse) return false;
+        s = p->last->next;
+    }
+    return true;
+}
+
 Node* make_number_statement(App* app, Node* head) {
     std::vector<Step> steps;
     Node* end = compile(head, steps);
     if (!end) return nullptr;
+    join_steps(steps);
     auto* p = static_cast<Program*>(arena::alloc(app->heap, sizeof(Program) + steps.size() * sizeof(Step)));
     if (!p) return nullptr;
     p->last = end;

@@ -29,4 +29,15 @@ void node_number_statement(Node* head);
 // null.
 Node* make_number_statement(App* app, Node* head);
 
+// The jump back of a counted loop whose body is number statements only
+// (set by the optimizer on the BRANCH node): runs the passes of the loop
+// here, as long as the loop's own routine would step it in place and
+// every statement computes in one node. The first pass checks every
+// variable as above; later passes take the records that pass found, since
+// nothing but these statements (writing bare numbers into bare-number
+// variables) runs in between. Anything else hands the run back to the
+// nodes at the statement concerned.
+void node_counted_number_loop(Node* branch);
+bool counted_number_loop(const Node* branch);
+
 }  // namespace zal
