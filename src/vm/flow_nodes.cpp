@@ -1,5 +1,7 @@
 // Nodes that steer the run loop: procedure ends, jumps, conditions, the
 // counted loop, case tests, result normalisation and prefix actions.
+#include "core/foreach.h"
+#include "core/list_element.h"
 #include "core/object_lifetime.h"
 #include "core/scope.h"
 #include "vm/activation.h"
@@ -138,6 +140,38 @@ void node_branch_to_counted_loop(Node* n) {
     Node* head = n->target->next;
     if (head->handler == prefix_save_mark && head->inner == node_counted_for && step_counted_loop(head)) return;
     vm.node = n->target;
+}
+
+// Own routine of the list variable's push that heads FOREACH (l) (the
+// optimizer sets it under the push's save-mark prefix; the FOREACH node
+// follows). A later pass that moves to a next element steps here as the
+// FOREACH node would: the list stands on the next element, the loop's
+// state follows it. Every other pass (the first, the last, an element
+// deleted under the loop, an alias, a read procedure, something not a
+// list) runs the push and the FOREACH node.
+void node_list_foreach(Node* n) {
+    Node* loop = n->next;
+    Var* v = node_variable(n);
+    if (v && !vm.foreach_start && !vm.no_alias && (v->flags & VF_LIST) && !v->alias && !v->read_proc &&
+        g_vm_hooks.foreach_step == node_foreach) {
+        LoopState* s = loop->loop_states;
+        if (s && !s->restart && s->element && !s->loop_var) {
+            ListElement* e = loop->number != 0 ? s->element->prev : s->element->next;
+            if (e) {
+                release_save_mark();
+                list_make_current(v, e);
+                if (s->element->iterator == loop) s->element->iterator = nullptr;
+                s->element = e;
+                e->iterator = loop;
+                vm.node = loop;
+                return;
+            }
+        }
+    }
+    if (v) push_variable_value(v);
+    if (vm.stop) return;
+    vm.node = loop;
+    loop->handler(loop);
 }
 
 // Iteration states pushed or popped by the step are tracked per activation

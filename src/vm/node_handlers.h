@@ -35,6 +35,8 @@ void node_counted_for(Node*);
 // The in-place pass of a counted loop from its head node; false when the
 // nodes must run.
 bool step_counted_loop(Node* head);
+// Head of FOREACH over one list variable (set by the optimizer).
+void node_list_foreach(Node*);
 // BRANCH back to a counted loop's head (set by the optimizer).
 void node_branch_to_counted_loop(Node*);
 void node_foreach_step(Node*);   // FOREACH: the step with state tracking
