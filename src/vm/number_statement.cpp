@@ -483,7 +483,7 @@ void node_counted_number_loop(Node* n) {
     }
     Node* for_node = head->next->next;
     bool trusted = false;
-    while (vm.node == for_node) {
+    while (vm.node == for_node && !vm.stop) {
         bool read_list = false;
         for (Node* s = for_node->next; s != n;) {
             Node* last = nullptr;
