@@ -35,6 +35,11 @@ void fuse_number_statements(App* app) {
             n->handler = node_branch_to_counted_loop;
             continue;
         }
+        if (n->kind == NK_BRANCH && is_plain(n) && n->handler == node_branch && n->target && n->target->next &&
+            n->target->next->handler == prefix_save_mark && n->target->next->inner == node_list_foreach) {
+            n->handler = node_branch_to_list_loop;
+            continue;
+        }
         if (Node* end = make_number_statement(app, n)) n = end;
     }
     // Loops whose bodies became number statements only.

@@ -87,16 +87,17 @@ void node_for(Node* n) {
 // A later pass of a counted loop whose variable and end hold bare numbers,
 // made in place from the head node (the loop variable's push): steps the
 // variable and continues at the FOR node or after the loop. False, with
-// nothing changed, when the pass needs the nodes themselves.
+// nothing changed, when the pass needs the nodes themselves (a variable not
+// defined yet among them: the nodes create it or report it, once).
 bool step_counted_loop(Node* head) {
     Node* end_node = head->next;
-    Var* v = node_variable(head);
+    Var* v = node_existing_variable(head);
     if (!v || vm.for_start || vm.no_alias || !plain_number_var(v)) return false;
     double end;
     if (end_node->kind == NK_PUSHINT) {
         end = end_node->number;
     } else {
-        Var* end_var = end_node->kind == NK_PUSHVAR ? node_variable(end_node) : nullptr;
+        Var* end_var = end_node->kind == NK_PUSHVAR ? node_existing_variable(end_node) : nullptr;
         if (!end_var || !plain_number_var(end_var)) return false;
         end = end_var->number;
     }
@@ -142,36 +143,52 @@ void node_branch_to_counted_loop(Node* n) {
     vm.node = n->target;
 }
 
+// A pass of FOREACH (l) that moves to a next element, made from the head
+// node (the list variable's push): the list stands on that element and the
+// loop's state follows it, as the FOREACH node would do; the run goes on
+// after the FOREACH node. False, with nothing changed, for every other
+// pass (the first, the last, an element deleted under the loop, an alias,
+// a read procedure, something not a list).
+static bool step_list_loop(Node* head) {
+    Node* loop = head->next;
+    Var* v = node_existing_variable(head);
+    if (!v || vm.foreach_start || vm.no_alias || !(v->flags & VF_LIST) || v->alias || v->read_proc ||
+        g_vm_hooks.foreach_step != node_foreach)
+        return false;
+    LoopState* s = loop->loop_states;
+    if (!s || s->restart || !s->element || s->loop_var) return false;
+    ListElement* e = loop->number != 0 ? s->element->prev : s->element->next;
+    if (!e) return false;
+    list_make_current(v, e);
+    if (s->element->iterator == loop) s->element->iterator = nullptr;
+    s->element = e;
+    e->iterator = loop;
+    vm.node = loop;
+    return true;
+}
+
 // Own routine of the list variable's push that heads FOREACH (l) (the
 // optimizer sets it under the push's save-mark prefix; the FOREACH node
-// follows). A later pass that moves to a next element steps here as the
-// FOREACH node would: the list stands on the next element, the loop's
-// state follows it. Every other pass (the first, the last, an element
-// deleted under the loop, an alias, a read procedure, something not a
-// list) runs the push and the FOREACH node.
+// follows): the pass above, or the push and the FOREACH node.
 void node_list_foreach(Node* n) {
-    Node* loop = n->next;
-    Var* v = node_variable(n);
-    if (v && !vm.foreach_start && !vm.no_alias && (v->flags & VF_LIST) && !v->alias && !v->read_proc &&
-        g_vm_hooks.foreach_step == node_foreach) {
-        LoopState* s = loop->loop_states;
-        if (s && !s->restart && s->element && !s->loop_var) {
-            ListElement* e = loop->number != 0 ? s->element->prev : s->element->next;
-            if (e) {
-                release_save_mark();
-                list_make_current(v, e);
-                if (s->element->iterator == loop) s->element->iterator = nullptr;
-                s->element = e;
-                e->iterator = loop;
-                vm.node = loop;
-                return;
-            }
-        }
+    if (step_list_loop(n)) {
+        release_save_mark();
+        return;
     }
-    if (v) push_variable_value(v);
+    Node* loop = n->next;
+    if (Var* v = node_variable(n)) push_variable_value(v);
     if (vm.stop) return;
     vm.node = loop;
     loop->handler(loop);
+}
+
+// BRANCH back to the head of FOREACH (l) (set by the optimizer): a pass the
+// head would make in place is made here, which spares the head's save mark
+// and its run.
+void node_branch_to_list_loop(Node* n) {
+    Node* head = n->target->next;
+    if (head->handler == prefix_save_mark && head->inner == node_list_foreach && step_list_loop(head)) return;
+    vm.node = n->target;
 }
 
 // Iteration states pushed or popped by the step are tracked per activation

@@ -37,6 +37,8 @@ void node_counted_for(Node*);
 bool step_counted_loop(Node* head);
 // Head of FOREACH over one list variable (set by the optimizer).
 void node_list_foreach(Node*);
+// BRANCH back to such a head (set by the optimizer).
+void node_branch_to_list_loop(Node*);
 // BRANCH back to a counted loop's head (set by the optimizer).
 void node_branch_to_counted_loop(Node*);
 void node_foreach_step(Node*);   // FOREACH: the step with state tracking
