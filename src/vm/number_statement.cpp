@@ -74,8 +74,11 @@ inline bool trusted_operand(Var* v, Operand& out) {
 inline bool read_element(Operand& array, const Operand& index) {
     if (array.source != Source::Array || index.source == Source::Array) return false;
     Var* v = array.var;
-    int64_t i = to_int64(index.number);
-    if (i < 0 || i >= static_cast<int64_t>(v->elem_count)) return false;
+    // Indexes truncate toward zero; one outside the array (or NaN) is left
+    // to the nodes, which report it.
+    double x = index.number;
+    if (!(x > -1.0 && x < static_cast<double>(v->elem_count))) return false;
+    int64_t i = static_cast<int64_t>(x);
     std::memcpy(&array.number, static_cast<const char*>(v->data) + i * 8, sizeof(double));
     array.source = Source::Element;
     return true;
@@ -183,6 +186,13 @@ Node* run_program(const Program* p, bool* read_list) {
         case Code::ElementVariable: {
             Operand index;
             if (!operand_of(variable(s->node), index) || !read_element(*top, index)) return nullptr;
+            break;
+        }
+        case Code::ArrayElement: {
+            Var* array = s->first ? first_variable(s->node) : variable(s->node);
+            Operand index;
+            if (!operand_of(array, *++top) || !operand_of(variable(s->node2), index) || !read_element(*top, index))
+                return nullptr;
             break;
         }
         case Code::JumpIfFalse: {

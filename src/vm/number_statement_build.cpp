@@ -102,11 +102,11 @@ Node* compile(Node* head, std::vector<Step>& steps) {
     if (head->inner && head->handler != prefix_save_mark && head->handler != prefix_double_save_mark) return nullptr;
     int depth = 0;
     auto push = [&](Code code, Node* node, double number) {
-        steps.push_back({code, Op::None, node, number});
+        steps.push_back({code, Op::None, 0, node, number, nullptr});
         return ++depth;
     };
     auto binary = [&](Code code, Op op, Node* node, double number, int pops, int pushes) {
-        steps.push_back({code, op, node, number});
+        steps.push_back({code, op, 0, node, number, nullptr});
         depth += pushes - pops;
     };
     for (Node* m = head; m; m = m->next) {
@@ -120,7 +120,7 @@ Node* compile(Node* head, std::vector<Step>& steps) {
                 if (fused && m->inner != node_kind_handler(m->kind)) return nullptr;
                 if (op == Op::None || depth != (fused ? 1 : 2)) return nullptr;
                 binary(fused ? Code::BinaryNumber : Code::Binary, op, m, m->number, fused ? 0 : 1, 0);
-                steps.push_back({Code::JumpIfFalse, Op::None, m, 0});
+                steps.push_back({Code::JumpIfFalse, Op::None, 0, m, 0, nullptr});
                 return m;
             }
             if (m->kind != NK_INTERNALCALL && m->handler != node_kind_handler(m->kind)) return nullptr;
@@ -192,13 +192,26 @@ void join_steps(std::vector<Step>& steps) {
         const Step* after = k + 2 < steps.size() ? &steps[k + 2] : nullptr;
         if (s.code == Code::FirstVariable && next && next->code == Code::Variable && next->node == s.node && after &&
             after->code == Code::Binary) {
-            joined.push_back({Code::VariablePair, after->op, s.node, 0});
+            joined.push_back({Code::VariablePair, after->op, 0, s.node, 0, nullptr});
             k += 2;
         } else if (s.code == Code::Variable && next && next->code == Code::Binary) {
-            joined.push_back({Code::BinaryVariable, next->op, s.node, 0});
+            joined.push_back({Code::BinaryVariable, next->op, 0, s.node, 0, nullptr});
             k += 1;
         } else if (s.code == Code::Variable && next && next->code == Code::Element) {
-            joined.push_back({Code::ElementVariable, Op::None, s.node, 0});
+            joined.push_back({Code::ElementVariable, Op::None, 0, s.node, 0, nullptr});
+            k += 1;
+        } else {
+            joined.push_back(s);
+        }
+    }
+    steps.swap(joined);
+    // An array pushed just before an element read by a variable index.
+    joined.clear();
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const Step& s = steps[k];
+        const Step* next = k + 1 < steps.size() ? &steps[k + 1] : nullptr;
+        if ((s.code == Code::Variable || s.code == Code::FirstVariable) && next && next->code == Code::ElementVariable) {
+            joined.push_back({Code::ArrayElement, Op::None, uint8_t(s.code == Code::FirstVariable), s.node, 0, next->node});
             k += 1;
         } else {
             joined.push_back(s);

@@ -54,13 +54,16 @@ enum class Code : uint8_t {
     BinaryVariable,  // Variable, then Binary
     VariablePair,    // FirstVariable and Variable of one node, then Binary
     ElementVariable, // Variable, then Element
+    ArrayElement,    // Variable or FirstVariable (the array), then ElementVariable (index: node2)
 };
 
 struct Step {
     Code code;
     Op op;
+    uint8_t first;   // ArrayElement: the array is the node's first variable
     Node* node;
     double number;
+    Node* node2;
 };
 
 struct Program {
