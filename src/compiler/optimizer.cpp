@@ -50,6 +50,7 @@ void optimize_nodes(App* app, const char* file_name, bool embedded,
     apply_node_rules(chain, routines, progress, save_marks);
     merge_save_marks(chain, routines, save_marks);
     chain.settle_jumps();
+    fuse_number_statements(app);
 }
 
 Node* ChainRewriter::live(Node* target) const {

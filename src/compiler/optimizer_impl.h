@@ -59,5 +59,7 @@ bool is_builtin(const Node* n, Handler h);
 void apply_node_rules(ChainRewriter& chain, const OptimizerRoutines& r,
                       const std::function<void(const char*, long, long)>& progress, std::vector<Node*>& save_marks);
 void merge_save_marks(ChainRewriter& chain, const OptimizerRoutines& r, const std::vector<Node*>& save_marks);
+// Number statements and jumps back to counted loops; runs last, on settled jumps.
+void fuse_number_statements(App* app);
 
 }  // namespace zal

@@ -1,5 +1,7 @@
 // Nodes that steer the run loop: procedure ends, jumps, conditions, the
 // counted loop, case tests, result normalisation and prefix actions.
+#include "core/foreach.h"
+#include "core/list_element.h"
 #include "core/object_lifetime.h"
 #include "core/scope.h"
 #include "vm/activation.h"
@@ -82,6 +84,32 @@ void node_for(Node* n) {
     if (vm.app->temporaries) free_temporaries(vm.app, vm.app->call_depth);
 }
 
+// A later pass of a counted loop whose variable and end hold bare numbers,
+// made in place from the head node (the loop variable's push): steps the
+// variable and continues at the FOR node or after the loop. False, with
+// nothing changed, when the pass needs the nodes themselves (a variable not
+// defined yet among them: the nodes create it or report it, once).
+bool step_counted_loop(Node* head) {
+    Node* end_node = head->next;
+    Var* v = node_existing_variable(head);
+    if (!v || vm.for_start || vm.no_alias || !plain_number_var(v)) return false;
+    double end;
+    if (end_node->kind == NK_PUSHINT) {
+        end = end_node->number;
+    } else {
+        Var* end_var = end_node->kind == NK_PUSHVAR ? node_existing_variable(end_node) : nullptr;
+        if (!end_var || !plain_number_var(end_var)) return false;
+        end = end_var->number;
+    }
+    double start = head->number;
+    double value = v->number + (end < start ? -1 : 1);
+    v->number = value;
+    Node* for_node = end_node->next;
+    vm.node = (end < start ? value < end : value > end) ? for_node->target : for_node;
+    if (vm.app->temporaries) free_temporaries(vm.app, vm.app->call_depth);
+    return true;
+}
+
 // Own routine of the loop variable's push that heads a counted loop
 // (the optimizer sets it; the node keeps its save-mark prefix, kind and
 // place in the chain). The next node pushes the end (a constant or a
@@ -90,23 +118,13 @@ void node_for(Node* n) {
 // node would from the three cells, without pushing them; every other pass
 // runs the pushes and the FOR node as the unfused chain does.
 void node_counted_for(Node* n) {
+    if (step_counted_loop(n)) {
+        release_save_mark();
+        return;
+    }
     Node* end_node = n->next;
     Node* for_node = end_node->next;
-    Var* v = node_variable(n);
-    if (v && !vm.for_start && !vm.no_alias && plain_number_var(v)) {
-        Var* end_var = end_node->kind == NK_PUSHVAR ? node_variable(end_node) : nullptr;
-        if (end_node->kind == NK_PUSHINT || (end_var && plain_number_var(end_var))) {
-            release_save_mark();
-            double end = end_var ? end_var->number : end_node->number, start = n->number;
-            double step = end < start ? -1 : 1;
-            double value = v->number + step;
-            v->number = value;
-            vm.node = (step > 0 ? value > end : value < end) ? for_node->target : for_node;
-            if (vm.app->temporaries) free_temporaries(vm.app, vm.app->call_depth);
-            return;
-        }
-    }
-    if (v) push_variable_value(v);
+    if (Var* v = node_variable(n)) push_variable_value(v);
     push_number(n->number);
     if (vm.stop) return;
     vm.node = end_node;
@@ -114,6 +132,63 @@ void node_counted_for(Node* n) {
     if (vm.stop) return;
     vm.node = for_node;
     node_for(for_node);
+}
+
+// BRANCH back to the head of a counted loop (the optimizer sets it): a
+// pass the head would step in place is stepped here, which spares the
+// head's save mark and its run; any other pass goes through the head.
+void node_branch_to_counted_loop(Node* n) {
+    Node* head = n->target->next;
+    if (head->handler == prefix_save_mark && head->inner == node_counted_for && step_counted_loop(head)) return;
+    vm.node = n->target;
+}
+
+// A pass of FOREACH (l) that moves to a next element, made from the head
+// node (the list variable's push): the list stands on that element and the
+// loop's state follows it, as the FOREACH node would do; the run goes on
+// after the FOREACH node. False, with nothing changed, for every other
+// pass (the first, the last, an element deleted under the loop, an alias,
+// a read procedure, something not a list).
+static bool step_list_loop(Node* head) {
+    Node* loop = head->next;
+    Var* v = node_existing_variable(head);
+    if (!v || vm.foreach_start || vm.no_alias || !(v->flags & VF_LIST) || v->alias || v->read_proc ||
+        g_vm_hooks.foreach_step != node_foreach)
+        return false;
+    LoopState* s = loop->loop_states;
+    if (!s || s->restart || !s->element || s->loop_var) return false;
+    ListElement* e = loop->number != 0 ? s->element->prev : s->element->next;
+    if (!e) return false;
+    list_make_current(v, e);
+    if (s->element->iterator == loop) s->element->iterator = nullptr;
+    s->element = e;
+    e->iterator = loop;
+    vm.node = loop;
+    return true;
+}
+
+// Own routine of the list variable's push that heads FOREACH (l) (the
+// optimizer sets it under the push's save-mark prefix; the FOREACH node
+// follows): the pass above, or the push and the FOREACH node.
+void node_list_foreach(Node* n) {
+    if (step_list_loop(n)) {
+        release_save_mark();
+        return;
+    }
+    Node* loop = n->next;
+    if (Var* v = node_variable(n)) push_variable_value(v);
+    if (vm.stop) return;
+    vm.node = loop;
+    loop->handler(loop);
+}
+
+// BRANCH back to the head of FOREACH (l) (set by the optimizer): a pass the
+// head would make in place is made here, which spares the head's save mark
+// and its run.
+void node_branch_to_list_loop(Node* n) {
+    Node* head = n->target->next;
+    if (head->handler == prefix_save_mark && head->inner == node_list_foreach && step_list_loop(head)) return;
+    vm.node = n->target;
 }
 
 // Iteration states pushed or popped by the step are tracked per activation

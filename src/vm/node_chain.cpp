@@ -2,6 +2,7 @@
 #include <cstring>
 #include "platform/arena.h"
 #include "vm/node_chain.h"
+#include "vm/number_statement.h"
 #include "vm/vm_hooks.h"
 
 namespace zal {
@@ -71,6 +72,8 @@ Node* delete_node(App* app, Node* node, bool retarget) {
         arena::free(node->text);
     }
     if (number_addresses_block(node->kind)) arena::free(arena::pointer_from(node->number));
+    if (node->handler == node_number_statement || node->inner == node_number_statement)
+        arena::free(reinterpret_cast<void*>(node->aux));
     app->code_size -= sizeof(Node);
     arena::free(node);
     return prev;

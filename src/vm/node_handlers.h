@@ -32,6 +32,15 @@ void node_initforeach(Node*);
 void node_for(Node*);
 // Loop variable push heading a counted loop (see flow_nodes.cpp).
 void node_counted_for(Node*);
+// The in-place pass of a counted loop from its head node; false when the
+// nodes must run.
+bool step_counted_loop(Node* head);
+// Head of FOREACH over one list variable (set by the optimizer).
+void node_list_foreach(Node*);
+// BRANCH back to such a head (set by the optimizer).
+void node_branch_to_list_loop(Node*);
+// BRANCH back to a counted loop's head (set by the optimizer).
+void node_branch_to_counted_loop(Node*);
 void node_foreach_step(Node*);   // FOREACH: the step with state tracking
 void node_break(Node*);
 void node_pullcase(Node*);

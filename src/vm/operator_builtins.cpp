@@ -115,25 +115,8 @@ void op_concat(Node*) {
     if (wide) push_new_wide(wtext); else push_new_text(narrow);
 }
 
-// Truncation inside the 32-bit range; the defined rule outside it and for NaN.
-static inline int32_t int32_of(double a) {
-    return a > -2147483649.0 && a < 2147483648.0 ? static_cast<int32_t>(a) : to_int32(a);
-}
-
-void op_intdiv(Node*) {
-    integer_binary<0>([](double a, double b) {
-        int64_t d = int32_of(b);
-        return d == 0 ? 0.0 : static_cast<double>(static_cast<int64_t>(int32_of(a)) / d);
-    });
-}
-
-void op_mod(Node*) {
-    integer_binary<0>([](double a, double b) {
-        // 32-bit division is the quicker one; x % -1 is 0 (and would trap for the smallest x).
-        int32_t d = int32_of(b);
-        return d == 0 || d == -1 ? 0.0 : static_cast<double>(int32_of(a) % d);
-    });
-}
+void op_intdiv(Node*) { integer_binary<0>(intdiv_numbers); }
+void op_mod(Node*) { integer_binary<0>(mod_numbers); }
 
 void op_and(Node*) { integer_binary<97>([](double a, double b) { return (a != 0 && b != 0) ? 1.0 : 0.0; }); }
 void op_or(Node*) { integer_binary<111>([](double a, double b) { return (a != 0 || b != 0) ? 1.0 : 0.0; }); }

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include "platform/numtext.h"
 #include "vm/machine.h"
 
 namespace zal {
@@ -32,6 +33,20 @@ bool cell_is_numeric(const Cell& c);
 Cell* push_new_text(std::string_view text);
 Cell* push_new_wide(std::u16string_view text);
 inline Cell* push_bool(bool b) { return push_number(b ? 1 : 0); }
+
+// MOD and DIV on two numbers: 32-bit truncating division; a divisor of 0
+// gives 0, and so does x MOD -1 (which would trap for the smallest x).
+inline int32_t int32_operand(double a) {
+    return a > -2147483649.0 && a < 2147483648.0 ? static_cast<int32_t>(a) : to_int32(a);
+}
+inline double mod_numbers(double a, double b) {
+    int32_t d = int32_operand(b);
+    return d == 0 || d == -1 ? 0.0 : static_cast<double>(int32_operand(a) % d);
+}
+inline double intdiv_numbers(double a, double b) {
+    int64_t d = int32_operand(b);
+    return d == 0 ? 0.0 : static_cast<double>(static_cast<int64_t>(int32_operand(a)) / d);
+}
 
 // Matrix values are offered to the matrix engine first.
 bool offer_matrix(int op_code, const Cell& left, const Cell& right);

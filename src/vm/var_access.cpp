@@ -15,8 +15,8 @@ uint16_t local_position_of(const Var* v) {
     return 0;
 }
 
-Var* lookup_variable_slow(const char* name, uint32_t hash, Var** cached_var, Var** cached_scope,
-                          uint16_t* cached_pos) {
+static Var* lookup_and_cache(const char* name, uint32_t hash, Var** cached_var, Var** cached_scope,
+                             uint16_t* cached_pos, bool create) {
     if (!name) return nullptr;
     // Outside methods the local scope is searched first: the record at the
     // remembered position is the one a search would find when it carries
@@ -30,7 +30,7 @@ Var* lookup_variable_slow(const char* name, uint32_t hash, Var** cached_var, Var
         }
     }
     Var* v = find_variable(name, hash);
-    if (!v) v = create_undeclared_variable(vm.local_scope, name);
+    if (!v && create) v = create_undeclared_variable(vm.local_scope, name);
     if (v) {
         *cached_var = v;
         // The record's own list: a local found while a method runs belongs to
@@ -39,6 +39,23 @@ Var* lookup_variable_slow(const char* name, uint32_t hash, Var** cached_var, Var
         *cached_pos = !vm.object && v->scope == vm.local_scope && v->hash == hash ? local_position_of(v) : 0;
     }
     return v;
+}
+
+Var* lookup_variable_slow(const char* name, uint32_t hash, Var** cached_var, Var** cached_scope,
+                          uint16_t* cached_pos) {
+    return lookup_and_cache(name, hash, cached_var, cached_scope, cached_pos, true);
+}
+
+Var* lookup_existing_slow(const char* name, uint32_t hash, Var** cached_var, Var** cached_scope,
+                          uint16_t* cached_pos) {
+    return lookup_and_cache(name, hash, cached_var, cached_scope, cached_pos, false);
+}
+
+Var* node_first_existing_slow(Node* n) {
+    const char* name = node_first_text(n);
+    if (!name) return nullptr;
+    if (!n->text2_hash) n->text2_hash = name_hash_upper(name);
+    return lookup_existing_slow(name, n->text2_hash, &n->cached_var2, &n->cached_scope2, &n->cached_pos2);
 }
 
 Var* node_first_variable_slow(Node* n) {

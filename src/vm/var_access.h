@@ -18,16 +18,20 @@ inline bool node_cache_valid(const Var* cached_scope) {
 Var* lookup_variable_slow(const char* name, uint32_t hash, Var** cached_var, Var** cached_scope,
                           uint16_t* cached_pos);
 
+// The same without creating a missing variable (which may report an error).
+Var* lookup_existing_slow(const char* name, uint32_t hash, Var** cached_var, Var** cached_scope,
+                          uint16_t* cached_pos);
+
+// Member records of a destroyed object are reused by the next object made
+// in its place: the hash tells whether such a record still has the name.
+// (Dotted names reach records of another name: GLOBAL.X$ is X$.)
+inline bool cached_variable_valid(const Var* v, const Var* cached_scope, uint32_t hash) {
+    return v && node_cache_valid(cached_scope) && v->name && (cached_scope != vm.object || v->hash == hash);
+}
+
 inline Var* lookup_variable(const char* name, uint32_t hash, Var** cached_var, Var** cached_scope,
                             uint16_t* cached_pos) {
-    Var* v = *cached_var;
-    // Member records of a destroyed object are reused by the next object
-    // made in its place: the hash tells whether such a record still has the
-    // name. (Dotted names reach records of another name: GLOBAL.X$ is X$.)
-    if (__builtin_expect(v && node_cache_valid(*cached_scope) && v->name &&
-                             (*cached_scope != vm.object || v->hash == hash),
-                         1))
-        return v;
+    if (__builtin_expect(cached_variable_valid(*cached_var, *cached_scope, hash), 1)) return *cached_var;
     return lookup_variable_slow(name, hash, cached_var, cached_scope, cached_pos);
 }
 
@@ -58,12 +62,22 @@ inline Var* node_variable(Node* n) {
 }
 Var* node_first_variable_slow(Node* n);
 inline Var* node_first_variable(Node* n) {
-    Var* v = n->cached_var2;
-    if (__builtin_expect(v && node_cache_valid(n->cached_scope2) && v->name &&
-                             (n->cached_scope2 != vm.object || v->hash == n->text2_hash),
-                         1))
-        return v;
+    if (__builtin_expect(cached_variable_valid(n->cached_var2, n->cached_scope2, n->text2_hash), 1))
+        return n->cached_var2;
     return node_first_variable_slow(n);
+}
+
+// The variables of the node as above, or null when the name is not
+// defined (nothing is created, nothing reported).
+inline Var* node_existing_variable(Node* n) {
+    if (__builtin_expect(cached_variable_valid(n->cached_var, n->cached_scope, n->text_hash), 1)) return n->cached_var;
+    return lookup_existing_slow(n->text, n->text_hash, &n->cached_var, &n->cached_scope, &n->cached_pos);
+}
+Var* node_first_existing_slow(Node* n);
+inline Var* node_first_existing_variable(Node* n) {
+    if (__builtin_expect(cached_variable_valid(n->cached_var2, n->cached_scope2, n->text2_hash), 1))
+        return n->cached_var2;
+    return node_first_existing_slow(n);
 }
 
 // Value push: follows aliases (unless the one-shot no-alias switch is up,

@@ -1,0 +1,268 @@
+// A statement of bare-number arithmetic computed in one node run (see
+// number_statement.h): the steps are computed on doubles, and the
+// statement's effect is made only once every operand has turned out to be
+// a number.
+#include <cstring>
+#include "core/list_element.h"
+#include "platform/numtext.h"
+#include "vm/node_handlers.h"
+#include "vm/node_kinds.h"
+#include "vm/number_statement.h"
+#include "vm/number_steps.h"
+#include "vm/var_access.h"
+
+namespace zal {
+
+using namespace number_steps;
+
+namespace {
+
+// An operand: a number (with the plain variable it was read from, if any),
+// an array of numbers waiting for its index, or a number read from an
+// element or a list variable (which an assignment treats as such).
+enum class Source : uint8_t { Number, Array, Element };
+struct Operand {
+    double number;
+    Var* var;
+    Source source;
+};
+
+// An array whose element read by one index is a plain load: numbers, no
+// matrix, no owned blocks to present, not a field, nothing intercepting.
+inline bool number_array(const Var* v) {
+    return v->elem_count && v->elem_type == ET_F64 && v->data && !v->parent && !v->owned && !v->alias &&
+           !v->read_proc && !v->write_proc && !(v->flags & (VF_MATRIX | VF_LIST));
+}
+
+// The value the node path would push for the variable, as an operand; false
+// when it is not a number (or not an array of numbers).
+// Checked form: any variable record.
+inline bool checked_operand(Var* v, Operand& out, bool* read_list) {
+    if (__builtin_expect(!v, 0)) return false;
+    if (__builtin_expect(plain_number_var(v), 1)) {
+        out = {v->number, v, Source::Number};
+        return true;
+    }
+    if (number_array(v)) {
+        out = {0, v, Source::Array};
+        return true;
+    }
+    // A list variable reads its current element, as the value push does.
+    if ((v->flags & VF_LIST) && !v->alias && !v->read_proc && !v->parent) {
+        if (v->current) list_refresh(v);
+        if (v->data || v->elem_type || (v->flags & VF_MATRIX) || v->read_proc) return false;
+        *read_list = true;
+        out = {v->number, v, Source::Element};
+        return true;
+    }
+    return false;
+}
+
+// Trusted form (see run_program): a record found before to hold a bare
+// number or to be an array of numbers, which only numbers were written to.
+inline bool trusted_operand(Var* v, Operand& out) {
+    if (__builtin_expect(!v->data, 1)) {
+        out = {v->number, v, Source::Number};
+        return true;
+    }
+    if (!number_array(v)) return false;
+    out = {0, v, Source::Array};
+    return true;
+}
+
+// The element of a number array at an index; false out of range.
+inline bool read_element(Operand& array, const Operand& index) {
+    if (array.source != Source::Array || index.source == Source::Array) return false;
+    Var* v = array.var;
+    // Indexes truncate toward zero; one outside the array (or NaN) is left
+    // to the nodes, which report it.
+    double x = index.number;
+    if (!(x > -1.0 && x < static_cast<double>(v->elem_count))) return false;
+    int64_t i = static_cast<int64_t>(x);
+    std::memcpy(&array.number, static_cast<const char*>(v->data) + i * 8, sizeof(double));
+    array.source = Source::Element;
+    return true;
+}
+
+inline bool combine(Op op, Operand& left, const Operand& right) {
+    if (left.source == Source::Array || right.source == Source::Array) return false;
+    left = {apply(op, left.number, right.number), nullptr, Source::Number};
+    return true;
+}
+
+// Computes the statement. Returns the node the run goes on after, or null
+// (nothing changed) when the nodes must run themselves. The checked form
+// looks every variable up and tests it; read_list tells whether a list
+// variable was read. The trusted form takes the variables the nodes'
+// caches hold as they were found by a checked run of the same statements
+// just before, with nothing run in between but these statements (which
+// write bare numbers into bare-number variables only).
+template <bool kChecked>
+Node* run_program(const Program* p, bool* read_list) {
+    auto variable = [](Node* n) { return kChecked ? node_existing_variable(n) : n->cached_var; };
+    auto first_variable = [](Node* n) { return kChecked ? node_first_existing_variable(n) : n->cached_var2; };
+    auto operand_of = [read_list](Var* v, Operand& out) {
+        if constexpr (kChecked) return checked_operand(v, out, read_list);
+        else return trusted_operand(v, out);
+    };
+    auto writable = [](Var* v) { return !kChecked || (v && plain_number_var(v)); };
+    Operand stack[kDepth];
+    Operand* top = stack - 1;   // the top operand
+    for (const Step* s = p->steps;; ++s) {
+        switch (s->code) {
+        case Code::Number:
+            *++top = {s->number, nullptr, Source::Number};
+            break;
+        case Code::Variable:
+            if (!operand_of(variable(s->node), *++top)) return nullptr;
+            break;
+        case Code::FirstVariable:
+            if (!operand_of(first_variable(s->node), *++top)) return nullptr;
+            break;
+        case Code::Binary:
+            --top;
+            if (!combine(s->op, top[0], top[1])) return nullptr;
+            break;
+        case Code::BinaryNumber:
+            if (!combine(s->op, *top, Operand{s->number, nullptr, Source::Number})) return nullptr;
+            break;
+        case Code::VariableNumber:
+            if (!operand_of(variable(s->node), *++top)) return nullptr;
+            if (!combine(s->op, *top, Operand{s->number, nullptr, Source::Number})) return nullptr;
+            break;
+        case Code::NumberVariable: {
+            Operand right;
+            if (!operand_of(variable(s->node), right)) return nullptr;
+            *++top = {s->number, nullptr, Source::Number};
+            if (!combine(s->op, *top, right)) return nullptr;
+            break;
+        }
+        case Code::Element:
+            --top;
+            if (!read_element(top[0], top[1])) return nullptr;
+            break;
+        case Code::NamedElement:
+        case Code::NamedElementAt: {
+            Operand index = s->code == Code::NamedElementAt ? Operand{s->number, nullptr, Source::Number} : *top;
+            if (s->code == Code::NamedElementAt) ++top;
+            Var* v = variable(s->node);
+            if (!v || !number_array(v)) return nullptr;
+            *top = {0, v, Source::Array};
+            if (!read_element(*top, index)) return nullptr;
+            break;
+        }
+        case Code::Assign: {
+            if (top->source != Source::Number) return nullptr;
+            Var* v = variable(s->node);
+            if (!writable(v)) return nullptr;
+            v->number = top->number;
+            return p->last;
+        }
+        case Code::NamedUpdate: {
+            if (top->source == Source::Array) return nullptr;
+            Var* v = variable(s->node);
+            if (!writable(v)) return nullptr;
+            v->number = apply(s->op, v->number, top->number);
+            return p->last;
+        }
+        case Code::StackUpdate: {
+            const Operand& target = stack[0];
+            if (target.source != Source::Number || !target.var || stack[1].source == Source::Array) return nullptr;
+            target.var->number = apply(s->op, target.number, stack[1].number);
+            return p->last;
+        }
+        case Code::BinaryVariable: {
+            Operand right;
+            if (!operand_of(variable(s->node), right) || !combine(s->op, *top, right)) return nullptr;
+            break;
+        }
+        case Code::VariablePair: {
+            Operand right;
+            if (!operand_of(first_variable(s->node), *++top) ||
+                !operand_of(variable(s->node), right) || !combine(s->op, *top, right))
+                return nullptr;
+            break;
+        }
+        case Code::ElementVariable: {
+            Operand index;
+            if (!operand_of(variable(s->node), index) || !read_element(*top, index)) return nullptr;
+            break;
+        }
+        case Code::ArrayElement: {
+            Var* array = s->first ? first_variable(s->node) : variable(s->node);
+            Operand index;
+            if (!operand_of(array, *++top) || !operand_of(variable(s->node2), index) || !read_element(*top, index))
+                return nullptr;
+            break;
+        }
+        case Code::JumpIfFalse: {
+            Node* next = top->number != 0 ? p->last : p->last->target;
+            if (vm.app->temporaries) free_temporaries(vm.app, vm.app->call_depth);
+            return next;
+        }
+        }
+    }
+}
+
+}  // namespace
+
+
+void node_number_statement(Node* head) {
+    if (__builtin_expect(!(vm.no_alias | vm.assign_push), 1)) {
+        bool read_list = false;
+        if (Node* last = run_program<true>(reinterpret_cast<const Program*>(head->aux), &read_list)) {
+            vm.node = last;
+            return;
+        }
+    }
+    node_kind_handler(head->kind)(head);
+}
+
+// A later pass of a counted loop after a checked one: the variable and
+// the end are the records the checked pass found.
+static inline void trusted_step(Node* head, Node* for_node) {
+    Node* end_node = head->next;
+    double end = end_node->kind == NK_PUSHINT ? end_node->number : end_node->cached_var->number;
+    double start = head->number;
+    Var* v = head->cached_var;
+    double value = v->number + (end < start ? -1 : 1);
+    v->number = value;
+    vm.node = (end < start ? value < end : value > end) ? for_node->target : for_node;
+}
+
+void node_counted_number_loop(Node* n) {
+    Node* head = n->target->next;
+    if (head->handler != prefix_save_mark || head->inner != node_counted_for || !step_counted_loop(head)) {
+        vm.node = n->target;
+        return;
+    }
+    Node* for_node = head->next->next;
+    bool trusted = false;
+    while (vm.node == for_node && !vm.stop) {
+        bool read_list = false;
+        for (Node* s = for_node->next; s != n;) {
+            Node* last = nullptr;
+            if (s->handler == node_number_statement && !(vm.no_alias | vm.assign_push)) {
+                const auto* p = reinterpret_cast<const Program*>(s->aux);
+                last = trusted ? run_program<false>(p, &read_list) : run_program<true>(p, &read_list);
+            }
+            if (!last) {
+                // The nodes from this statement on run themselves.
+                vm.node = s->prev;
+                return;
+            }
+            s = last->next;
+        }
+        if (trusted && !vm.app->temporaries) {
+            trusted_step(head, for_node);
+            continue;
+        }
+        trusted = !read_list && !vm.app->temporaries;
+        if (!step_counted_loop(head)) {
+            vm.node = n->target;
+            return;
+        }
+    }
+}
+
+}  // namespace zal

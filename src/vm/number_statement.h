@@ -1,0 +1,43 @@
+// Statements of bare-number arithmetic run as one node.
+//
+// A number statement is a run of nodes that starts with a push and ends
+// with what consumes its value: a named assignment (=2, +=2, -=2, *=2), a
+// compound assignment built-in on a pushed variable (+= -= *= /=), or an
+// operator carrying the jump-if-false prefix of IF, WHILE and UNTIL. Between
+// them: pushes of constants and variables, + - * / MOD DIV AND OR and the
+// comparisons (built-in and fused kinds), and the read of an element of a
+// number array by one index. The optimizer gives the first node the routine
+// `node_number_statement` (as its own routine, under its save-mark prefix
+// when it has one); the nodes stay in the chain as they are.
+//
+// The routine computes on plain doubles, from steps made once from the
+// nodes. When every variable holds a bare number (or is an array of
+// numbers, for an element read), every index is in range and no one-shot
+// switch is up, it makes the statement's effect and continues after its last
+// node. Otherwise it changes nothing and runs the first node's own routine,
+// so the chain runs unfused: texts, aliases, read and write procedures and
+// errors (with their positions) are those of the nodes.
+#pragma once
+#include "vm/machine.h"
+
+namespace zal {
+
+void node_number_statement(Node* head);
+// Gives head the routine when the nodes from head on form a number
+// statement (its steps are kept in a block of the application heap at the
+// head's aux, freed with the node); returns the statement's last node, or
+// null.
+Node* make_number_statement(App* app, Node* head);
+
+// The jump back of a counted loop whose body is number statements only
+// (set by the optimizer on the BRANCH node): runs the passes of the loop
+// here, as long as the loop's own routine would step it in place and
+// every statement computes in one node. The first pass checks every
+// variable as above; later passes take the records that pass found, since
+// nothing but these statements (writing bare numbers into bare-number
+// variables) runs in between. Anything else hands the run back to the
+// nodes at the statement concerned.
+void node_counted_number_loop(Node* branch);
+bool counted_number_loop(const Node* branch);
+
+}  // namespace zal

@@ -1,0 +1,257 @@
+// Compiling number statements from their nodes (see vm/number_statement.h).
+#include <cstring>
+#include <vector>
+#include "core/element_nodes.h"
+#include "platform/arena.h"
+#include "vm/assignment_builtins.h"
+#include "vm/node_handlers.h"
+#include "vm/node_kinds.h"
+#include "vm/number_statement.h"
+#include "vm/number_steps.h"
+#include "vm/operator_builtins.h"
+
+namespace zal {
+
+using namespace number_steps;
+
+namespace {
+
+// Operator built-ins, most frequent first.
+inline Op builtin_op(Handler h) {
+    if (h == op_mul) return Op::Mul;
+    if (h == op_add) return Op::Add;
+    if (h == op_sub) return Op::Sub;
+    if (h == op_mod) return Op::Mod;
+    if (h == op_lt) return Op::Lt;
+    if (h == op_le) return Op::Le;
+    if (h == op_gt) return Op::Gt;
+    if (h == op_ge) return Op::Ge;
+    if (h == op_eq) return Op::Eq;
+    if (h == op_ne) return Op::Ne;
+    if (h == op_div) return Op::Div;
+    if (h == op_intdiv) return Op::IntDiv;
+    if (h == op_and) return Op::And;
+    if (h == op_or) return Op::Or;
+    return Op::None;
+}
+
+// Compound assignment built-ins (target pushed with its value, then the value).
+inline Op stack_store_op(Handler h) {
+    if (h == op_add_assign) return Op::Add;
+    if (h == op_sub_assign) return Op::Sub;
+    if (h == op_mul_assign) return Op::Mul;
+    if (h == op_div_assign) return Op::Div;
+    return Op::None;
+}
+
+// Kinds with one operand on the stack and one in the node's number.
+Op stack_number_op(uint32_t kind) {
+    switch (kind) {
+    case NK_ADD2: return Op::Add;
+    case NK_SUB2: return Op::Sub;
+    case NK_MUL2: return Op::Mul;
+    case NK_DIV2: return Op::Div;
+    case NK_EQ2: return Op::Eq;
+    case NK_NE2: return Op::Ne;
+    case NK_LT2: return Op::Lt;
+    case NK_GT2: return Op::Gt;
+    case NK_LE2: return Op::Le;
+    case NK_GE2: return Op::Ge;
+    default: return Op::None;
+    }
+}
+
+// Kinds with a variable and the node's number: ADD5.. (variable first), ADD6.. (number first).
+Op variable_number_op(uint32_t kind, bool* number_first) {
+    *number_first = kind == NK_ADD6 || kind == NK_SUB6 || kind == NK_MUL6 || kind == NK_DIV6;
+    switch (kind) {
+    case NK_ADD5: case NK_ADD6: return Op::Add;
+    case NK_SUB5: case NK_SUB6: return Op::Sub;
+    case NK_MUL5: case NK_MUL6: return Op::Mul;
+    case NK_DIV5: case NK_DIV6: return Op::Div;
+    default: return Op::None;
+    }
+}
+
+Op named_store_op(uint32_t kind) {
+    switch (kind) {
+    case NK_ADDEQ2: return Op::Add;
+    case NK_SUBEQ2: return Op::Sub;
+    case NK_MULEQ2: return Op::Mul;
+    default: return Op::None;
+    }
+}
+
+double first_number_of(const Node* n) {
+    double first = 0;
+    if (n->text) std::memcpy(&first, n->text, sizeof first);
+    return first;
+}
+
+// The steps of the nodes from head on; the end node, or null when they do
+// not form a number statement.
+Node* compile(Node* head, std::vector<Step>& steps) {
+    switch (head->kind) {
+    case NK_PUSHINT: case NK_PUSHVAR: case NK_PUSHVARVAR: case NK_PUSHVARINT: case NK_PUSHINTVAR: case NK_PUSHINTINT:
+        break;
+    default:
+        return nullptr;
+    }
+    Handler own = head->inner ? head->inner : head->handler;
+    if (own != node_kind_handler(head->kind)) return nullptr;
+    if (head->inner && head->handler != prefix_save_mark && head->handler != prefix_double_save_mark) return nullptr;
+    int depth = 0;
+    auto push = [&](Code code, Node* node, double number) {
+        steps.push_back({code, Op::None, 0, node, number, nullptr});
+        return ++depth;
+    };
+    auto binary = [&](Code code, Op op, Node* node, double number, int pops, int pushes) {
+        steps.push_back({code, op, 0, node, number, nullptr});
+        depth += pushes - pops;
+    };
+    for (Node* m = head; m; m = m->next) {
+        if (m != head) {
+            if (m->jump_target || (m->target && !m->inner)) return nullptr;
+            if (m->inner) {
+                // The condition of IF, WHILE or UNTIL: an operator with the jump prefix.
+                if (m->handler != prefix_jump_if_false || !m->target) return nullptr;
+                bool fused = m->kind != NK_INTERNALCALL;
+                Op op = fused ? stack_number_op(m->kind) : builtin_op(m->inner);
+                if (fused && m->inner != node_kind_handler(m->kind)) return nullptr;
+                if (op == Op::None || depth != (fused ? 1 : 2)) return nullptr;
+                binary(fused ? Code::BinaryNumber : Code::Binary, op, m, m->number, fused ? 0 : 1, 0);
+                steps.push_back({Code::JumpIfFalse, Op::None, 0, m, 0, nullptr});
+                return m;
+            }
+            if (m->kind != NK_INTERNALCALL && m->handler != node_kind_handler(m->kind)) return nullptr;
+        }
+        if (depth > kDepth - 2) return nullptr;
+        bool number_first = false;
+        Op op = Op::None;
+        switch (m->kind) {
+        case NK_PUSHINT: push(Code::Number, m, m->number); continue;
+        case NK_PUSHVAR: push(Code::Variable, m, 0); continue;
+        case NK_PUSHVARVAR: push(Code::FirstVariable, m, 0); push(Code::Variable, m, 0); continue;
+        case NK_PUSHVARINT: push(Code::Variable, m, 0); push(Code::Number, m, m->number); continue;
+        case NK_PUSHINTVAR: push(Code::Number, m, m->number); push(Code::Variable, m, 0); continue;
+        case NK_PUSHINTINT: push(Code::Number, m, first_number_of(m)); push(Code::Number, m, m->number); continue;
+        case NK_INTERNALCALL:
+            if (depth < 2) return nullptr;
+            if (m->handler == bi_offset1) {
+                binary(Code::Element, Op::None, m, 0, 2, 1);
+                continue;
+            }
+            if ((op = builtin_op(m->handler)) != Op::None) {
+                // A constant right operand folds into the operator's step.
+                if (steps.back().code == Code::Number && steps.size() > 1) {
+                    Step constant = steps.back();
+                    steps.pop_back();
+                    --depth;
+                    binary(Code::BinaryNumber, op, m, constant.number, 0, 0);
+                } else {
+                    binary(Code::Binary, op, m, 0, 2, 1);
+                }
+                continue;
+            }
+            if ((op = stack_store_op(m->handler)) == Op::None || depth != 2) return nullptr;
+            binary(Code::StackUpdate, op, m, 0, 2, 0);
+            return m;
+        case NK_OFFSET2_1:
+            if (depth < 1) return nullptr;
+            binary(Code::NamedElement, Op::None, m, 0, 1, 1);
+            continue;
+        case NK_OFFSET2_2: push(Code::NamedElementAt, m, m->number); continue;
+        case NK_ASSIGN2:
+            if (depth != 1) return nullptr;
+            binary(Code::Assign, Op::None, m, 0, 1, 0);
+            return m;
+        default:
+            if ((op = stack_number_op(m->kind)) != Op::None) {
+                if (depth < 1) return nullptr;
+                binary(Code::BinaryNumber, op, m, m->number, 0, 0);
+                continue;
+            }
+            if ((op = variable_number_op(m->kind, &number_first)) != Op::None) {
+                binary(number_first ? Code::NumberVariable : Code::VariableNumber, op, m, m->number, 0, 1);
+                continue;
+            }
+            if ((op = named_store_op(m->kind)) == Op::None || depth != 1) return nullptr;
+            binary(Code::NamedUpdate, op, m, 0, 1, 0);
+            return m;
+        }
+    }
+    return nullptr;
+}
+
+// Joins a variable push with the operator or element read that takes it.
+void join_steps(std::vector<Step>& steps) {
+    std::vector<Step> joined;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const Step& s = steps[k];
+        const Step* next = k + 1 < steps.size() ? &steps[k + 1] : nullptr;
+        const Step* after = k + 2 < steps.size() ? &steps[k + 2] : nullptr;
+        if (s.code == Code::FirstVariable && next && next->code == Code::Variable && next->node == s.node && after &&
+            after->code == Code::Binary) {
+            joined.push_back({Code::VariablePair, after->op, 0, s.node, 0, nullptr});
+            k += 2;
+        } else if (s.code == Code::Variable && next && next->code == Code::Binary) {
+            joined.push_back({Code::BinaryVariable, next->op, 0, s.node, 0, nullptr});
+            k += 1;
+        } else if (s.code == Code::Variable && next && next->code == Code::Element) {
+            joined.push_back({Code::ElementVariable, Op::None, 0, s.node, 0, nullptr});
+            k += 1;
+        } else {
+            joined.push_back(s);
+        }
+    }
+    steps.swap(joined);
+    // An array pushed just before an element read by a variable index.
+    joined.clear();
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const Step& s = steps[k];
+        const Step* next = k + 1 < steps.size() ? &steps[k + 1] : nullptr;
+        if ((s.code == Code::Variable || s.code == Code::FirstVariable) && next && next->code == Code::ElementVariable) {
+            joined.push_back({Code::ArrayElement, Op::None, uint8_t(s.code == Code::FirstVariable), s.node, 0, next->node});
+            k += 1;
+        } else {
+            joined.push_back(s);
+        }
+    }
+    steps.swap(joined);
+}
+
+}  // namespace
+
+bool counted_number_loop(const Node* branch) {
+    if (branch->kind != NK_BRANCH || branch->inner || !branch->target) return false;
+    const Node* head = branch->target->next;
+    if (!head || head->handler != prefix_save_mark || head->inner != node_counted_for) return false;
+    const Node* for_node = head->next->next;
+    const Node* s = for_node->next;
+    if (s == branch) return false;
+    while (s != branch) {
+        if (!s || s->jump_target || s->inner || s->handler != node_number_statement) return false;
+        const auto* p = reinterpret_cast<const Program*>(s->aux);
+        if (p->steps[p->count - 1].code == Code::JumpIfFalse) return false;
+        s = p->last->next;
+    }
+    return true;
+}
+
+Node* make_number_statement(App* app, Node* head) {
+    std::vector<Step> steps;
+    Node* end = compile(head, steps);
+    if (!end) return nullptr;
+    join_steps(steps);
+    auto* p = static_cast<Program*>(arena::alloc(app->heap, sizeof(Program) + steps.size() * sizeof(Step)));
+    if (!p) return nullptr;
+    p->last = end;
+    p->count = static_cast<uint32_t>(steps.size());
+    std::memcpy(p->steps, steps.data(), steps.size() * sizeof(Step));
+    head->aux = reinterpret_cast<intptr_t>(p);
+    if (head->inner) head->inner = node_number_statement;
+    else head->handler = node_number_statement;
+    return end;
+}
+
+}  // namespace zal

@@ -1,0 +1,75 @@
+// Internal to the number statements: the steps a statement is compiled
+// into and the operators they apply (see vm/number_statement.h).
+#pragma once
+#include <cstdint>
+#include "vm/machine.h"
+#include "vm/operators.h"
+
+namespace zal::number_steps {
+
+enum class Op : uint8_t { None, Add, Sub, Mul, Div, Mod, IntDiv, And, Or, Eq, Ne, Lt, Gt, Le, Ge };
+
+// What each operator makes of two bare numbers on the node path.
+inline double apply(Op op, double a, double b) {
+    switch (op) {
+    case Op::Add: return a + b;
+    case Op::Sub: return a - b;
+    case Op::Mul: return a * b;
+    case Op::Div: return a / b;
+    case Op::Mod: return mod_numbers(a, b);
+    case Op::IntDiv: return intdiv_numbers(a, b);
+    case Op::And: return (a != 0 && b != 0) ? 1 : 0;
+    case Op::Or: return (a != 0 || b != 0) ? 1 : 0;
+    case Op::Eq: return a == b;
+    case Op::Ne: return a != b;
+    case Op::Lt: return a < b;
+    case Op::Gt: return a > b;
+    case Op::Le: return a <= b;
+    case Op::Ge: return a >= b;
+    case Op::None: break;
+    }
+    return 0;
+}
+
+constexpr int kDepth = 8;
+
+// The steps of a statement, made once from its nodes. `node` is the node
+// whose cache names the variable of the step.
+enum class Code : uint8_t {
+    Number,          // push the number
+    Variable,        // push the node's variable
+    FirstVariable,   // push the variable of the name at the node's number
+    Binary,          // two operands to one
+    BinaryNumber,    // the top and the number
+    VariableNumber,  // the node's variable and the number
+    NumberVariable,  // the number and the node's variable
+    Element,         // array below, index on top
+    NamedElement,    // the node's array, index on top
+    NamedElementAt,  // the node's array at the number
+    Assign,          // =2: the node's variable takes the value
+    NamedUpdate,     // +=2 -=2 *=2: the node's variable
+    StackUpdate,     // += -= *= /= into the pushed variable below the value
+    JumpIfFalse,     // the condition: on to the end node or its target
+    // Two steps in one (made from the ones above after compiling):
+    BinaryVariable,  // Variable, then Binary
+    VariablePair,    // FirstVariable and Variable of one node, then Binary
+    ElementVariable, // Variable, then Element
+    ArrayElement,    // Variable or FirstVariable (the array), then ElementVariable (index: node2)
+};
+
+struct Step {
+    Code code;
+    Op op;
+    uint8_t first;   // ArrayElement: the array is the node's first variable
+    Node* node;
+    double number;
+    Node* node2;
+};
+
+struct Program {
+    Node* last;
+    uint32_t count;
+    Step steps[1];
+};
+
+}  // namespace zal::number_steps
