@@ -26,6 +26,13 @@ static ListElement* add_element(Var* list, bool before_current, void* data, doub
     else list_link_before(list, nullptr, e);
     list->current = e;
     list->pending = nullptr;
+    if (!data && !source) {
+        // A number: the fresh element is all zero but for it.
+        e->number = number;
+        element_mark_changed(e);
+        list_load(list);
+        return e;
+    }
     element_set_copy(list, e, data, number, flags, source);   // loads the list, e being current
     return e;
 }
