@@ -45,6 +45,9 @@ bool reserve_region() {
     for (size_t bytes = kMaxRegionBytes; bytes >= (size_t(64) << 20); bytes /= 2) {
         char* base = map_low(bytes);
         if (!base) continue;
+        // Huge pages where the kernel gives them only on request: a large
+        // heap then takes a fault per 2 MiB instead of per 4 KiB.
+        madvise(base, bytes, MADV_HUGEPAGE);
         Region& r = g_region;
         r.base = base;
         r.segment_count = static_cast<uint32_t>(bytes >> kSegmentShift);
