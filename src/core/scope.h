@@ -33,6 +33,15 @@ struct Value {
 Value get_value(Var* v, void* slot);
 void free_value(Var* v, bool keep_list);
 void reset_variable(Var* v, bool keep_list, bool keep_parent);
+// The same, with what it does to a bare number done here without the call.
+inline void reset_variable_quick(Var* v, bool keep_list, bool keep_parent) {
+    if (v->flags || v->data) return reset_variable(v, keep_list, keep_parent);
+    v->read_only = 0;
+    v->number = 0;
+    v->read_proc = v->write_proc = nullptr;
+    v->class_hash = 0;
+    v->alias = nullptr;
+}
 void clear_scope(Var* head, bool release);
 void free_scope_records(App* app, Var* head);
 void move_to_list(Var* target_head, Var* v, bool keep_scope);

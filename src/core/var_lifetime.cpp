@@ -108,18 +108,7 @@ void reset_variable(Var* v, bool keep_list, bool keep_parent) {
 void clear_scope(Var* head, bool release) {
     if (!head) return;
     if (!release) {
-        for (Var* r = head->next; r; r = r->next) {
-            if (!r->flags && !r->data) {
-                // A bare number: what reset_variable does to it, without the call.
-                r->read_only = 0;
-                r->number = 0;
-                r->read_proc = r->write_proc = nullptr;
-                r->class_hash = 0;
-                r->alias = nullptr;
-            } else {
-                reset_variable(r, false, false);
-            }
-        }
+        for (Var* r = head->next; r; r = r->next) reset_variable_quick(r, false, false);
         return;
     }
     Var* tail = head;

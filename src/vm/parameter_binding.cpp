@@ -31,17 +31,8 @@ static Var* parameter_variable(const char* name, uint32_t hash, Var** cached_var
     if (*cached_pos) {
         Var* r = local_record_at(*cached_pos);
         if (r && r->name && r->hash == hash) {
-            // What creation with reuse does to the record it finds; the
-            // bare-number case without the call.
-            if (!r->flags && !r->data) {
-                r->read_only = 0;
-                r->number = 0;
-                r->read_proc = r->write_proc = nullptr;
-                r->class_hash = 0;
-                r->alias = nullptr;
-            } else {
-                reset_variable(r, true, false);
-            }
+            // What creation with reuse does to the record it finds.
+            reset_variable_quick(r, true, false);
             r->ns = lookup_namespace();
             *cached_var = r;
             *cached_scope = vm.local_scope;
@@ -160,39 +151,32 @@ static __attribute__((noinline)) void bind_next_argument(Var* p, intptr_t positi
     }
 }
 
-// The cached record takes a bare number at once; a record found by
-// lookup (recursion: another recycled scope) gets the same test.
-void node_parmspushvar(Node* n) {
-    Var* p = cached_parameter(n->cached_var, n->cached_scope);
-    if (__builtin_expect(bind_bare_number(p, n->aux), 1)) return;
+// Binds the argument at position to the parameter whose record the node
+// caches in (var, scope, pos). The cached record takes a bare number at
+// once; a record found by lookup (recursion: another recycled scope) gets
+// the same test.
+static inline void bind_parameter(const char* name, uint32_t hash, Var** var, Var** scope, uint16_t* pos,
+                                  uint32_t position) {
+    Var* p = cached_parameter(*var, *scope);
+    if (__builtin_expect(bind_bare_number(p, position), 1)) return;
     if (!p) {
-        p = parameter_variable(n->text, n->text_hash, &n->cached_var, &n->cached_scope, &n->cached_pos);
-        if (bind_bare_number(p, n->aux)) return;
+        p = parameter_variable(name, hash, var, scope, pos);
+        if (bind_bare_number(p, position)) return;
     }
-    bind_next_argument(p, n->aux);
+    bind_next_argument(p, position);
+}
+
+void node_parmspushvar(Node* n) {
+    bind_parameter(n->text, n->text_hash, &n->cached_var, &n->cached_scope, &n->cached_pos, n->aux);
 }
 
 // The first name is the later parameter (bound first), one position after
 // the node's own.
 void node_parmspushvarvar(Node* n) {
-    Var* later = cached_parameter(n->cached_var2, n->cached_scope2);
-    if (!later || !bind_bare_number(later, n->aux + 1)) {
-        if (!later) {
-            const char* first = node_first_text(n);
-            if (first && !n->text2_hash) n->text2_hash = name_hash_upper(first);
-            later = parameter_variable(first, n->text2_hash, &n->cached_var2, &n->cached_scope2, &n->cached_pos2);
-            if (!bind_bare_number(later, n->aux + 1)) bind_next_argument(later, n->aux + 1);
-        } else {
-            bind_next_argument(later, n->aux + 1);
-        }
-    }
-    Var* p = cached_parameter(n->cached_var, n->cached_scope);
-    if (__builtin_expect(bind_bare_number(p, n->aux), 1)) return;
-    if (!p) {
-        p = parameter_variable(n->text, n->text_hash, &n->cached_var, &n->cached_scope, &n->cached_pos);
-        if (bind_bare_number(p, n->aux)) return;
-    }
-    bind_next_argument(p, n->aux);
+    const char* first = node_first_text(n);
+    if (first && !n->text2_hash) n->text2_hash = name_hash_upper(first);
+    bind_parameter(first, n->text2_hash, &n->cached_var2, &n->cached_scope2, &n->cached_pos2, n->aux + 1);
+    bind_parameter(n->text, n->text_hash, &n->cached_var, &n->cached_scope, &n->cached_pos, n->aux);
 }
 
 // The arguments lie above the caller's save mark. The mark stays: the
