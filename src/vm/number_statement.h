@@ -2,11 +2,15 @@
 //
 // A number statement is a run of nodes that starts with a push and ends
 // with what consumes its value: a named assignment (=2, +=2, -=2, *=2), a
-// compound assignment built-in on a pushed variable (+= -= *= /=), or an
-// operator carrying the jump-if-false prefix of IF, WHILE and UNTIL. Between
-// them: pushes of constants and variables, + - * / MOD DIV AND OR and the
-// comparisons (built-in and fused kinds), and the read of an element of a
-// number array by one index. The optimizer gives the first node the routine
+// compound assignment built-in on a pushed variable or element (+= -= *=
+// /=), the = built-in (or =5 of a constant) into a target pushed by
+// reference at the head, a variable or an element of it, or an operator
+// carrying the jump-if-false prefix of IF, WHILE and UNTIL. Between them:
+// pushes of constants and variables, + - * / MOD DIV AND OR and the
+// comparisons (built-in and fused kinds), and the element of a number array
+// by one index, itself any such expression. An element is written only
+// where the element assignment would store a plain number into the array's
+// buffer (an array of numbers, not read-only, in range). The optimizer gives the first node the routine
 // `node_number_statement` (as its own routine, under its save-mark prefix
 // when it has one); the nodes stay in the chain as they are.
 //

@@ -93,6 +93,7 @@ double first_number_of(const Node* n) {
 Node* compile(Node* head, std::vector<Step>& steps) {
     switch (head->kind) {
     case NK_PUSHINT: case NK_PUSHVAR: case NK_PUSHVARVAR: case NK_PUSHVARINT: case NK_PUSHINTVAR: case NK_PUSHINTINT:
+    case NK_NGPUSHVAR:
         break;
     default:
         return nullptr;
@@ -111,7 +112,7 @@ Node* compile(Node* head, std::vector<Step>& steps) {
     };
     for (Node* m = head; m; m = m->next) {
         if (m != head) {
-            if (m->jump_target || (m->target && !m->inner)) return nullptr;
+            if (m->target && !m->inner) return nullptr;
             if (m->inner) {
                 // The condition of IF, WHILE or UNTIL: an operator with the jump prefix.
                 if (m->handler != prefix_jump_if_false || !m->target) return nullptr;
@@ -130,6 +131,11 @@ Node* compile(Node* head, std::vector<Step>& steps) {
         Op op = Op::None;
         switch (m->kind) {
         case NK_PUSHINT: push(Code::Number, m, m->number); continue;
+        case NK_NGPUSHVAR:
+            // Only the target of the assignment that ends the statement.
+            if (m != head) return nullptr;
+            push(Code::Target, m, 0);
+            continue;
         case NK_PUSHVAR: push(Code::Variable, m, 0); continue;
         case NK_PUSHVARVAR: push(Code::FirstVariable, m, 0); push(Code::Variable, m, 0); continue;
         case NK_PUSHVARINT: push(Code::Variable, m, 0); push(Code::Number, m, m->number); continue;
@@ -153,6 +159,11 @@ Node* compile(Node* head, std::vector<Step>& steps) {
                 }
                 continue;
             }
+            if (m->handler == op_assign) {
+                if (depth != 2 || head->kind != NK_NGPUSHVAR) return nullptr;
+                binary(Code::StackAssign, Op::None, m, 0, 2, 0);
+                return m;
+            }
             if ((op = stack_store_op(m->handler)) == Op::None || depth != 2) return nullptr;
             binary(Code::StackUpdate, op, m, 0, 2, 0);
             return m;
@@ -161,6 +172,12 @@ Node* compile(Node* head, std::vector<Step>& steps) {
             binary(Code::NamedElement, Op::None, m, 0, 1, 1);
             continue;
         case NK_OFFSET2_2: push(Code::NamedElementAt, m, m->number); continue;
+        case NK_ASSIGN5:
+            // = of a number constant into the pushed target.
+            if (depth != 1 || m->text || head->kind != NK_NGPUSHVAR) return nullptr;
+            push(Code::Number, m, m->number);
+            binary(Code::StackAssign, Op::None, m, 0, 2, 0);
+            return m;
         case NK_ASSIGN2:
             if (depth != 1) return nullptr;
             binary(Code::Assign, Op::None, m, 0, 1, 0);
@@ -210,7 +227,9 @@ void join_steps(std::vector<Step>& steps) {
     for (size_t k = 0; k < steps.size(); ++k) {
         const Step& s = steps[k];
         const Step* next = k + 1 < steps.size() ? &steps[k + 1] : nullptr;
-        if ((s.code == Code::Variable || s.code == Code::FirstVariable) && next && next->code == Code::ElementVariable) {
+        if ((s.code == Code::Variable || s.code == Code::FirstVariable || s.code == Code::Target) && next &&
+            next->code == Code::ElementVariable) {
+            // The array operand is tested by the element read itself.
             joined.push_back({Code::ArrayElement, Op::None, uint8_t(s.code == Code::FirstVariable), s.node, 0, next->node});
             k += 1;
         } else {
@@ -242,6 +261,10 @@ Node* make_number_statement(App* app, Node* head) {
     std::vector<Step> steps;
     Node* end = compile(head, steps);
     if (!end) return nullptr;
+    // Nothing may jump into the statement; a jump to its last node goes on
+    // after it, as the statement does.
+    for (Node* m = head->next; m != end; m = m->next)
+        if (m->jump_target) return nullptr;
     join_steps(steps);
     auto* p = static_cast<Program*>(arena::alloc(app->heap, sizeof(Program) + steps.size() * sizeof(Step)));
     if (!p) return nullptr;
