@@ -34,7 +34,9 @@ void node_number_statement(Node* head);
 Node* make_number_statement(App* app, Node* head);
 
 // The jump back of a counted loop whose body is number statements only
-// (set by the optimizer on the BRANCH node): runs the passes of the loop
+// (IF conditions among them, when each jumps to the last node of a later
+// statement of the body; set by the optimizer on the BRANCH node): runs
+// the passes of the loop
 // here, as long as the loop's own routine would step it in place and
 // every statement computes in one node. The first pass checks every
 // variable as above; later passes take the records that pass found, since

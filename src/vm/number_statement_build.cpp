@@ -248,13 +248,17 @@ bool counted_number_loop(const Node* branch) {
     const Node* for_node = head->next->next;
     const Node* s = for_node->next;
     if (s == branch) return false;
+    // The conditions of IF (no ELSE) jump to the last node of a later
+    // statement of the body: targets not reached yet.
+    std::vector<const Node*> targets;
     while (s != branch) {
         if (!s || s->jump_target || s->inner || s->handler != node_number_statement) return false;
         const auto* p = reinterpret_cast<const Program*>(s->aux);
-        if (p->steps[p->count - 1].code == Code::JumpIfFalse) return false;
+        std::erase(targets, p->last);
+        if (p->steps[p->count - 1].code == Code::JumpIfFalse) targets.push_back(p->last->target);
         s = p->last->next;
     }
-    return true;
+    return targets.empty();
 }
 
 Node* make_number_statement(App* app, Node* head) {
