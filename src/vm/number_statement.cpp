@@ -111,7 +111,7 @@ inline bool combine(Op op, Operand& left, const Operand& right) {
 // just before, with nothing run in between but these statements (which
 // write bare numbers into bare-number variables only).
 template <bool kChecked>
-Node* run_program(const Program* p, bool* read_list) {
+Node* run_program(const Program* p, bool* read_list, double* result = nullptr) {
     auto variable = [](Node* n) { return kChecked ? node_existing_variable(n) : n->cached_var; };
     auto first_variable = [](Node* n) { return kChecked ? node_first_existing_variable(n) : n->cached_var2; };
     auto operand_of = [read_list](Var* v, Operand& out) {
@@ -224,6 +224,10 @@ Node* run_program(const Program* p, bool* read_list) {
                 return nullptr;
             break;
         }
+        case Code::Result:
+            if (!is_value(*top)) return nullptr;
+            *result = top->number;
+            return p->last;
         case Code::JumpIfFalse: {
             Node* next = top->number != 0 ? p->last : p->last->target;
             if (vm.app->temporaries) free_temporaries(vm.app, vm.app->call_depth);
@@ -269,12 +273,61 @@ void node_counted_number_loop(Node* n) {
     bool trusted = false;
     while (vm.node == for_node && !vm.stop) {
         bool read_list = false;
+        // A statement an IF condition jumped over was not checked.
+        bool skipped = false;
         for (Node* s = for_node->next; s != n;) {
             Node* last = nullptr;
-            if (s->handler == node_number_statement && !(vm.no_alias | vm.assign_push)) {
-                const auto* p = reinterpret_cast<const Program*>(s->aux);
+            const auto* p = reinterpret_cast<const Program*>(s->aux);
+            if (s->handler == node_number_statement && !(vm.no_alias | vm.assign_push))
                 last = trusted ? run_program<false>(p, &read_list) : run_program<true>(p, &read_list);
+            if (!last) {
+                // The nodes from this statement on run themselves.
+                vm.node = s->prev;
+                return;
             }
+            skipped |= last != p->last;
+            s = last->next;
+        }
+        if (trusted && !vm.app->temporaries) {
+            trusted_step(head, for_node);
+            continue;
+        }
+        // Trusted passes take the records of a checked pass that ran every statement.
+        trusted = !read_list && !vm.app->temporaries && !skipped;
+        if (!step_counted_loop(head)) {
+            vm.node = n->target;
+            return;
+        }
+    }
+}
+
+void node_counted_number_loop_by_end(Node* n) {
+    const auto* end_program = reinterpret_cast<const Program*>(n->aux);
+    Node* head = n->target->next;
+    Node* for_node = end_program->last->next;
+    do {
+        // A later pass of the loop, as node_for makes it from the three cells.
+        double end;
+        bool read_list = false;
+        Var* v;
+        if (vm.for_start || (vm.no_alias | vm.assign_push) || !run_program<true>(end_program, &read_list, &end) ||
+            !(v = node_existing_variable(head)) || !plain_number_var(v)) {
+            vm.node = n->target;   // the head's nodes make this pass
+            return;
+        }
+        double start = head->number;
+        double value = v->number + (end < start ? -1 : 1);
+        v->number = value;
+        if (vm.app->temporaries) free_temporaries(vm.app, vm.app->call_depth);
+        if (end < start ? value < end : value > end) {
+            vm.node = for_node->target;
+            return;
+        }
+        vm.node = for_node;
+        for (Node* s = for_node->next; s != n;) {
+            Node* last = nullptr;
+            if (s->handler == node_number_statement && !(vm.no_alias | vm.assign_push))
+                last = run_program<true>(reinterpret_cast<const Program*>(s->aux), &read_list);
             if (!last) {
                 // The nodes from this statement on run themselves.
                 vm.node = s->prev;
@@ -282,16 +335,7 @@ void node_counted_number_loop(Node* n) {
             }
             s = last->next;
         }
-        if (trusted && !vm.app->temporaries) {
-            trusted_step(head, for_node);
-            continue;
-        }
-        trusted = !read_list && !vm.app->temporaries;
-        if (!step_counted_loop(head)) {
-            vm.node = n->target;
-            return;
-        }
-    }
+    } while (!vm.stop);
 }
 
 }  // namespace zal

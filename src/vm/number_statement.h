@@ -46,4 +46,12 @@ Node* make_number_statement(App* app, Node* head);
 void node_counted_number_loop(Node* branch);
 bool counted_number_loop(const Node* branch);
 
+// The same for a counted loop whose end is an expression of bare numbers
+// (FOR (j$, 0, n$ - 2 - i$), no step): the end is computed from steps kept
+// at the BRANCH node's aux on every pass, as the head's nodes would
+// compute it; every pass is checked. Gives branch the routine when the
+// loop is such a loop.
+void node_counted_number_loop_by_end(Node* branch);
+bool make_counted_loop_by_end(App* app, Node* branch);
+
 }  // namespace zal

@@ -90,13 +90,17 @@ double first_number_of(const Node* n) {
 
 // The steps of the nodes from head on; the end node, or null when they do
 // not form a number statement.
-Node* compile(Node* head, std::vector<Step>& steps) {
+// With for_end, the nodes before a FOR node that push its end: the last
+// of them, or null.
+Node* compile(Node* head, std::vector<Step>& steps, bool for_end = false) {
+    bool number_first = false;
     switch (head->kind) {
     case NK_PUSHINT: case NK_PUSHVAR: case NK_PUSHVARVAR: case NK_PUSHVARINT: case NK_PUSHINTVAR: case NK_PUSHINTINT:
     case NK_NGPUSHVAR:
         break;
     default:
-        return nullptr;
+        if (!for_end || variable_number_op(head->kind, &number_first) == Op::None) return nullptr;
+        break;
     }
     Handler own = head->inner ? head->inner : head->handler;
     if (own != node_kind_handler(head->kind)) return nullptr;
@@ -111,6 +115,11 @@ Node* compile(Node* head, std::vector<Step>& steps) {
         depth += pushes - pops;
     };
     for (Node* m = head; m; m = m->next) {
+        if (for_end && m->kind == NK_FOR) {
+            if (depth != 1 || m == head) return nullptr;
+            steps.push_back({Code::Result, Op::None, 0, m, 0, nullptr});
+            return m->prev;
+        }
         if (m != head) {
             if (m->target && !m->inner) return nullptr;
             if (m->inner) {
@@ -127,7 +136,6 @@ Node* compile(Node* head, std::vector<Step>& steps) {
             if (m->kind != NK_INTERNALCALL && m->handler != node_kind_handler(m->kind)) return nullptr;
         }
         if (depth > kDepth - 2) return nullptr;
-        bool number_first = false;
         Op op = Op::None;
         switch (m->kind) {
         case NK_PUSHINT: push(Code::Number, m, m->number); continue;
@@ -241,12 +249,9 @@ void join_steps(std::vector<Step>& steps) {
 
 }  // namespace
 
-bool counted_number_loop(const Node* branch) {
-    if (branch->kind != NK_BRANCH || branch->inner || !branch->target) return false;
-    const Node* head = branch->target->next;
-    if (!head || head->handler != prefix_save_mark || head->inner != node_counted_for) return false;
-    const Node* for_node = head->next->next;
-    const Node* s = for_node->next;
+// The body of a loop from first to the jump back: number statements only.
+static bool number_statement_body(const Node* first, const Node* branch) {
+    const Node* s = first;
     if (s == branch) return false;
     // The conditions of IF (no ELSE) jump to the last node of a later
     // statement of the body: targets not reached yet.
@@ -261,6 +266,45 @@ bool counted_number_loop(const Node* branch) {
     return targets.empty();
 }
 
+bool counted_number_loop(const Node* branch) {
+    if (branch->kind != NK_BRANCH || branch->inner || !branch->target) return false;
+    const Node* head = branch->target->next;
+    if (!head || head->handler != prefix_save_mark || head->inner != node_counted_for) return false;
+    return number_statement_body(head->next->next->next, branch);
+}
+
+static const Program* keep_steps(App* app, Node* last, const std::vector<Step>& steps) {
+    auto* p = static_cast<Program*>(arena::alloc(app->heap, sizeof(Program) + steps.size() * sizeof(Step)));
+    if (!p) return nullptr;
+    p->last = last;
+    p->count = static_cast<uint32_t>(steps.size());
+    std::memcpy(p->steps, steps.data(), steps.size() * sizeof(Step));
+    return p;
+}
+
+bool make_counted_loop_by_end(App* app, Node* branch) {
+    if (branch->kind != NK_BRANCH || branch->inner || !branch->target || branch->aux) return false;
+    Node* head = branch->target->next;
+    if (!head || head->kind != NK_PUSHVARINT || head->handler != prefix_save_mark ||
+        head->inner != node_kind_handler(NK_PUSHVARINT) || !head->next || head->next->inner)
+        return false;
+    std::vector<Step> steps;
+    Node* last = compile(head->next, steps, true);
+    if (!last) return false;
+    for (Node* m = head->next; m != last->next; m = m->next)
+        if (m->jump_target) return false;
+    Node* for_node = last->next;
+    if (for_node->handler != node_kind_handler(NK_FOR) || for_node->inner || for_node->jump_target ||
+        for_node->target != branch || !number_statement_body(for_node->next, branch))
+        return false;
+    join_steps(steps);
+    const Program* p = keep_steps(app, last, steps);
+    if (!p) return false;
+    branch->aux = reinterpret_cast<intptr_t>(p);
+    branch->handler = node_counted_number_loop_by_end;
+    return true;
+}
+
 Node* make_number_statement(App* app, Node* head) {
     std::vector<Step> steps;
     Node* end = compile(head, steps);
@@ -270,11 +314,8 @@ Node* make_number_statement(App* app, Node* head) {
     for (Node* m = head->next; m != end; m = m->next)
         if (m->jump_target) return nullptr;
     join_steps(steps);
-    auto* p = static_cast<Program*>(arena::alloc(app->heap, sizeof(Program) + steps.size() * sizeof(Step)));
+    const Program* p = keep_steps(app, end, steps);
     if (!p) return nullptr;
-    p->last = end;
-    p->count = static_cast<uint32_t>(steps.size());
-    std::memcpy(p->steps, steps.data(), steps.size() * sizeof(Step));
     head->aux = reinterpret_cast<intptr_t>(p);
     if (head->inner) head->inner = node_number_statement;
     else head->handler = node_number_statement;

@@ -52,6 +52,7 @@ enum class Code : uint8_t {
     Target,          // reference push of the node's variable: an array to index or a variable to assign
     StackAssign,     // = into the variable or element below the value
     JumpIfFalse,     // the condition: on to the end node or its target
+    Result,          // the value of an expression (the end of a counted loop)
     // Two steps in one (made from the ones above after compiling):
     BinaryVariable,  // Variable, then Binary
     VariablePair,    // FirstVariable and Variable of one node, then Binary
