@@ -18,13 +18,16 @@ using namespace number_steps;
 namespace {
 
 // An operand: a number (with the plain variable it was read from, if any),
-// an array of numbers waiting for its index, or a number read from an
-// element or a list variable (which an assignment treats as such).
-enum class Source : uint8_t { Number, Array, Element };
+// an array of numbers waiting for its index, a number read from an
+// element (slot: where it lies in the array) or a list variable (which an
+// assignment treats as such), or a variable holding a bare number pushed
+// as the target of an assignment.
+enum class Source : uint8_t { Number, Array, Element, Target };
 struct Operand {
     double number;
     Var* var;
     Source source;
+    char* slot;
 };
 
 // An array whose element read by one index is a plain load: numbers, no
@@ -40,11 +43,11 @@ inline bool number_array(const Var* v) {
 inline bool checked_operand(Var* v, Operand& out, bool* read_list) {
     if (__builtin_expect(!v, 0)) return false;
     if (__builtin_expect(plain_number_var(v), 1)) {
-        out = {v->number, v, Source::Number};
+        out = {v->number, v, Source::Number, nullptr};
         return true;
     }
     if (number_array(v)) {
-        out = {0, v, Source::Array};
+        out = {0, v, Source::Array, nullptr};
         return true;
     }
     // A list variable reads its current element, as the value push does.
@@ -52,7 +55,7 @@ inline bool checked_operand(Var* v, Operand& out, bool* read_list) {
         if (v->current) list_refresh(v);
         if (v->data || v->elem_type || (v->flags & VF_MATRIX) || v->read_proc) return false;
         *read_list = true;
-        out = {v->number, v, Source::Element};
+        out = {v->number, v, Source::Element, nullptr};
         return true;
     }
     return false;
@@ -62,11 +65,11 @@ inline bool checked_operand(Var* v, Operand& out, bool* read_list) {
 // number or to be an array of numbers, which only numbers were written to.
 inline bool trusted_operand(Var* v, Operand& out) {
     if (__builtin_expect(!v->data, 1)) {
-        out = {v->number, v, Source::Number};
+        out = {v->number, v, Source::Number, nullptr};
         return true;
     }
     if (!number_array(v)) return false;
-    out = {0, v, Source::Array};
+    out = {0, v, Source::Array, nullptr};
     return true;
 }
 
@@ -79,14 +82,24 @@ inline bool read_element(Operand& array, const Operand& index) {
     double x = index.number;
     if (!(x > -1.0 && x < static_cast<double>(v->elem_count))) return false;
     int64_t i = static_cast<int64_t>(x);
-    std::memcpy(&array.number, static_cast<const char*>(v->data) + i * 8, sizeof(double));
+    array.slot = static_cast<char*>(v->data) + i * 8;
+    std::memcpy(&array.number, array.slot, sizeof(double));
     array.source = Source::Element;
     return true;
 }
 
+// An element of a number array read just before (so in range) that a
+// number may be stored into as the element assignment would store it.
+inline bool writable_element(const Operand& target) {
+    return target.source == Source::Element && target.slot && !target.var->read_only;
+}
+
+// A value an operator or an assignment takes.
+inline bool is_value(const Operand& x) { return x.source == Source::Number || x.source == Source::Element; }
+
 inline bool combine(Op op, Operand& left, const Operand& right) {
-    if (left.source == Source::Array || right.source == Source::Array) return false;
-    left = {apply(op, left.number, right.number), nullptr, Source::Number};
+    if (!is_value(left) || !is_value(right)) return false;
+    left = {apply(op, left.number, right.number), nullptr, Source::Number, nullptr};
     return true;
 }
 
@@ -98,7 +111,7 @@ inline bool combine(Op op, Operand& left, const Operand& right) {
 // just before, with nothing run in between but these statements (which
 // write bare numbers into bare-number variables only).
 template <bool kChecked>
-Node* run_program(const Program* p, bool* read_list) {
+Node* run_program(const Program* p, bool* read_list, double* result = nullptr) {
     auto variable = [](Node* n) { return kChecked ? node_existing_variable(n) : n->cached_var; };
     auto first_variable = [](Node* n) { return kChecked ? node_first_existing_variable(n) : n->cached_var2; };
     auto operand_of = [read_list](Var* v, Operand& out) {
@@ -111,7 +124,7 @@ Node* run_program(const Program* p, bool* read_list) {
     for (const Step* s = p->steps;; ++s) {
         switch (s->code) {
         case Code::Number:
-            *++top = {s->number, nullptr, Source::Number};
+            *++top = {s->number, nullptr, Source::Number, nullptr};
             break;
         case Code::Variable:
             if (!operand_of(variable(s->node), *++top)) return nullptr;
@@ -119,21 +132,26 @@ Node* run_program(const Program* p, bool* read_list) {
         case Code::FirstVariable:
             if (!operand_of(first_variable(s->node), *++top)) return nullptr;
             break;
+        case Code::Target:
+            if (!operand_of(variable(s->node), *++top)) return nullptr;
+            if (top->source == Source::Number && top->var) top->source = Source::Target;
+            else if (top->source != Source::Array) return nullptr;
+            break;
         case Code::Binary:
             --top;
             if (!combine(s->op, top[0], top[1])) return nullptr;
             break;
         case Code::BinaryNumber:
-            if (!combine(s->op, *top, Operand{s->number, nullptr, Source::Number})) return nullptr;
+            if (!combine(s->op, *top, Operand{s->number, nullptr, Source::Number, nullptr})) return nullptr;
             break;
         case Code::VariableNumber:
             if (!operand_of(variable(s->node), *++top)) return nullptr;
-            if (!combine(s->op, *top, Operand{s->number, nullptr, Source::Number})) return nullptr;
+            if (!combine(s->op, *top, Operand{s->number, nullptr, Source::Number, nullptr})) return nullptr;
             break;
         case Code::NumberVariable: {
             Operand right;
             if (!operand_of(variable(s->node), right)) return nullptr;
-            *++top = {s->number, nullptr, Source::Number};
+            *++top = {s->number, nullptr, Source::Number, nullptr};
             if (!combine(s->op, *top, right)) return nullptr;
             break;
         }
@@ -143,11 +161,11 @@ Node* run_program(const Program* p, bool* read_list) {
             break;
         case Code::NamedElement:
         case Code::NamedElementAt: {
-            Operand index = s->code == Code::NamedElementAt ? Operand{s->number, nullptr, Source::Number} : *top;
+            Operand index = s->code == Code::NamedElementAt ? Operand{s->number, nullptr, Source::Number, nullptr} : *top;
             if (s->code == Code::NamedElementAt) ++top;
             Var* v = variable(s->node);
             if (!v || !number_array(v)) return nullptr;
-            *top = {0, v, Source::Array};
+            *top = {0, v, Source::Array, nullptr};
             if (!read_element(*top, index)) return nullptr;
             break;
         }
@@ -159,7 +177,7 @@ Node* run_program(const Program* p, bool* read_list) {
             return p->last;
         }
         case Code::NamedUpdate: {
-            if (top->source == Source::Array) return nullptr;
+            if (!is_value(*top)) return nullptr;
             Var* v = variable(s->node);
             if (!writable(v)) return nullptr;
             v->number = apply(s->op, v->number, top->number);
@@ -167,8 +185,19 @@ Node* run_program(const Program* p, bool* read_list) {
         }
         case Code::StackUpdate: {
             const Operand& target = stack[0];
-            if (target.source != Source::Number || !target.var || stack[1].source == Source::Array) return nullptr;
-            target.var->number = apply(s->op, target.number, stack[1].number);
+            if (!is_value(stack[1])) return nullptr;
+            double value = apply(s->op, target.number, stack[1].number);
+            if (target.source == Source::Number && target.var) target.var->number = value;
+            else if (writable_element(target)) std::memcpy(target.slot, &value, sizeof value);
+            else return nullptr;
+            return p->last;
+        }
+        case Code::StackAssign: {
+            const Operand& target = stack[0];
+            if (!is_value(stack[1])) return nullptr;
+            if (target.source == Source::Target) target.var->number = stack[1].number;
+            else if (writable_element(target)) std::memcpy(target.slot, &stack[1].number, sizeof(double));
+            else return nullptr;
             return p->last;
         }
         case Code::BinaryVariable: {
@@ -195,6 +224,10 @@ Node* run_program(const Program* p, bool* read_list) {
                 return nullptr;
             break;
         }
+        case Code::Result:
+            if (!is_value(*top)) return nullptr;
+            *result = top->number;
+            return p->last;
         case Code::JumpIfFalse: {
             Node* next = top->number != 0 ? p->last : p->last->target;
             if (vm.app->temporaries) free_temporaries(vm.app, vm.app->call_depth);
@@ -240,12 +273,61 @@ void node_counted_number_loop(Node* n) {
     bool trusted = false;
     while (vm.node == for_node && !vm.stop) {
         bool read_list = false;
+        // A statement an IF condition jumped over was not checked.
+        bool skipped = false;
         for (Node* s = for_node->next; s != n;) {
             Node* last = nullptr;
-            if (s->handler == node_number_statement && !(vm.no_alias | vm.assign_push)) {
-                const auto* p = reinterpret_cast<const Program*>(s->aux);
+            const auto* p = reinterpret_cast<const Program*>(s->aux);
+            if (s->handler == node_number_statement && !(vm.no_alias | vm.assign_push))
                 last = trusted ? run_program<false>(p, &read_list) : run_program<true>(p, &read_list);
+            if (!last) {
+                // The nodes from this statement on run themselves.
+                vm.node = s->prev;
+                return;
             }
+            skipped |= last != p->last;
+            s = last->next;
+        }
+        if (trusted && !vm.app->temporaries) {
+            trusted_step(head, for_node);
+            continue;
+        }
+        // Trusted passes take the records of a checked pass that ran every statement.
+        trusted = !read_list && !vm.app->temporaries && !skipped;
+        if (!step_counted_loop(head)) {
+            vm.node = n->target;
+            return;
+        }
+    }
+}
+
+void node_counted_number_loop_by_end(Node* n) {
+    const auto* end_program = reinterpret_cast<const Program*>(n->aux);
+    Node* head = n->target->next;
+    Node* for_node = end_program->last->next;
+    do {
+        // A later pass of the loop, as node_for makes it from the three cells.
+        double end;
+        bool read_list = false;
+        Var* v;
+        if (vm.for_start || (vm.no_alias | vm.assign_push) || !run_program<true>(end_program, &read_list, &end) ||
+            !(v = node_existing_variable(head)) || !plain_number_var(v)) {
+            vm.node = n->target;   // the head's nodes make this pass
+            return;
+        }
+        double start = head->number;
+        double value = v->number + (end < start ? -1 : 1);
+        v->number = value;
+        if (vm.app->temporaries) free_temporaries(vm.app, vm.app->call_depth);
+        if (end < start ? value < end : value > end) {
+            vm.node = for_node->target;
+            return;
+        }
+        vm.node = for_node;
+        for (Node* s = for_node->next; s != n;) {
+            Node* last = nullptr;
+            if (s->handler == node_number_statement && !(vm.no_alias | vm.assign_push))
+                last = run_program<true>(reinterpret_cast<const Program*>(s->aux), &read_list);
             if (!last) {
                 // The nodes from this statement on run themselves.
                 vm.node = s->prev;
@@ -253,16 +335,7 @@ void node_counted_number_loop(Node* n) {
             }
             s = last->next;
         }
-        if (trusted && !vm.app->temporaries) {
-            trusted_step(head, for_node);
-            continue;
-        }
-        trusted = !read_list && !vm.app->temporaries;
-        if (!step_counted_loop(head)) {
-            vm.node = n->target;
-            return;
-        }
-    }
+    } while (!vm.stop);
 }
 
 }  // namespace zal

@@ -2,11 +2,15 @@
 //
 // A number statement is a run of nodes that starts with a push and ends
 // with what consumes its value: a named assignment (=2, +=2, -=2, *=2), a
-// compound assignment built-in on a pushed variable (+= -= *= /=), or an
-// operator carrying the jump-if-false prefix of IF, WHILE and UNTIL. Between
-// them: pushes of constants and variables, + - * / MOD DIV AND OR and the
-// comparisons (built-in and fused kinds), and the read of an element of a
-// number array by one index. The optimizer gives the first node the routine
+// compound assignment built-in on a pushed variable or element (+= -= *=
+// /=), the = built-in (or =5 of a constant) into a target pushed by
+// reference at the head, a variable or an element of it, or an operator
+// carrying the jump-if-false prefix of IF, WHILE and UNTIL. Between them:
+// pushes of constants and variables, + - * / MOD DIV AND OR and the
+// comparisons (built-in and fused kinds), and the element of a number array
+// by one index, itself any such expression. An element is written only
+// where the element assignment would store a plain number into the array's
+// buffer (an array of numbers, not read-only, in range). The optimizer gives the first node the routine
 // `node_number_statement` (as its own routine, under its save-mark prefix
 // when it has one); the nodes stay in the chain as they are.
 //
@@ -30,7 +34,9 @@ void node_number_statement(Node* head);
 Node* make_number_statement(App* app, Node* head);
 
 // The jump back of a counted loop whose body is number statements only
-// (set by the optimizer on the BRANCH node): runs the passes of the loop
+// (IF conditions among them, when each jumps to the last node of a later
+// statement of the body; set by the optimizer on the BRANCH node): runs
+// the passes of the loop
 // here, as long as the loop's own routine would step it in place and
 // every statement computes in one node. The first pass checks every
 // variable as above; later passes take the records that pass found, since
@@ -39,5 +45,13 @@ Node* make_number_statement(App* app, Node* head);
 // nodes at the statement concerned.
 void node_counted_number_loop(Node* branch);
 bool counted_number_loop(const Node* branch);
+
+// The same for a counted loop whose end is an expression of bare numbers
+// (FOR (j$, 0, n$ - 2 - i$), no step): the end is computed from steps kept
+// at the BRANCH node's aux on every pass, as the head's nodes would
+// compute it; every pass is checked. Gives branch the routine when the
+// loop is such a loop.
+void node_counted_number_loop_by_end(Node* branch);
+bool make_counted_loop_by_end(App* app, Node* branch);
 
 }  // namespace zal

@@ -90,12 +90,17 @@ double first_number_of(const Node* n) {
 
 // The steps of the nodes from head on; the end node, or null when they do
 // not form a number statement.
-Node* compile(Node* head, std::vector<Step>& steps) {
+// With for_end, the nodes before a FOR node that push its end: the last
+// of them, or null.
+Node* compile(Node* head, std::vector<Step>& steps, bool for_end = false) {
+    bool number_first = false;
     switch (head->kind) {
     case NK_PUSHINT: case NK_PUSHVAR: case NK_PUSHVARVAR: case NK_PUSHVARINT: case NK_PUSHINTVAR: case NK_PUSHINTINT:
+    case NK_NGPUSHVAR:
         break;
     default:
-        return nullptr;
+        if (!for_end || variable_number_op(head->kind, &number_first) == Op::None) return nullptr;
+        break;
     }
     Handler own = head->inner ? head->inner : head->handler;
     if (own != node_kind_handler(head->kind)) return nullptr;
@@ -110,8 +115,13 @@ Node* compile(Node* head, std::vector<Step>& steps) {
         depth += pushes - pops;
     };
     for (Node* m = head; m; m = m->next) {
+        if (for_end && m->kind == NK_FOR) {
+            if (depth != 1 || m == head) return nullptr;
+            steps.push_back({Code::Result, Op::None, 0, m, 0, nullptr});
+            return m->prev;
+        }
         if (m != head) {
-            if (m->jump_target || (m->target && !m->inner)) return nullptr;
+            if (m->target && !m->inner) return nullptr;
             if (m->inner) {
                 // The condition of IF, WHILE or UNTIL: an operator with the jump prefix.
                 if (m->handler != prefix_jump_if_false || !m->target) return nullptr;
@@ -126,10 +136,14 @@ Node* compile(Node* head, std::vector<Step>& steps) {
             if (m->kind != NK_INTERNALCALL && m->handler != node_kind_handler(m->kind)) return nullptr;
         }
         if (depth > kDepth - 2) return nullptr;
-        bool number_first = false;
         Op op = Op::None;
         switch (m->kind) {
         case NK_PUSHINT: push(Code::Number, m, m->number); continue;
+        case NK_NGPUSHVAR:
+            // Only the target of the assignment that ends the statement.
+            if (m != head) return nullptr;
+            push(Code::Target, m, 0);
+            continue;
         case NK_PUSHVAR: push(Code::Variable, m, 0); continue;
         case NK_PUSHVARVAR: push(Code::FirstVariable, m, 0); push(Code::Variable, m, 0); continue;
         case NK_PUSHVARINT: push(Code::Variable, m, 0); push(Code::Number, m, m->number); continue;
@@ -153,6 +167,11 @@ Node* compile(Node* head, std::vector<Step>& steps) {
                 }
                 continue;
             }
+            if (m->handler == op_assign) {
+                if (depth != 2 || head->kind != NK_NGPUSHVAR) return nullptr;
+                binary(Code::StackAssign, Op::None, m, 0, 2, 0);
+                return m;
+            }
             if ((op = stack_store_op(m->handler)) == Op::None || depth != 2) return nullptr;
             binary(Code::StackUpdate, op, m, 0, 2, 0);
             return m;
@@ -161,6 +180,12 @@ Node* compile(Node* head, std::vector<Step>& steps) {
             binary(Code::NamedElement, Op::None, m, 0, 1, 1);
             continue;
         case NK_OFFSET2_2: push(Code::NamedElementAt, m, m->number); continue;
+        case NK_ASSIGN5:
+            // = of a number constant into the pushed target.
+            if (depth != 1 || m->text || head->kind != NK_NGPUSHVAR) return nullptr;
+            push(Code::Number, m, m->number);
+            binary(Code::StackAssign, Op::None, m, 0, 2, 0);
+            return m;
         case NK_ASSIGN2:
             if (depth != 1) return nullptr;
             binary(Code::Assign, Op::None, m, 0, 1, 0);
@@ -210,7 +235,9 @@ void join_steps(std::vector<Step>& steps) {
     for (size_t k = 0; k < steps.size(); ++k) {
         const Step& s = steps[k];
         const Step* next = k + 1 < steps.size() ? &steps[k + 1] : nullptr;
-        if ((s.code == Code::Variable || s.code == Code::FirstVariable) && next && next->code == Code::ElementVariable) {
+        if ((s.code == Code::Variable || s.code == Code::FirstVariable || s.code == Code::Target) && next &&
+            next->code == Code::ElementVariable) {
+            // The array operand is tested by the element read itself.
             joined.push_back({Code::ArrayElement, Op::None, uint8_t(s.code == Code::FirstVariable), s.node, 0, next->node});
             k += 1;
         } else {
@@ -222,19 +249,59 @@ void join_steps(std::vector<Step>& steps) {
 
 }  // namespace
 
+// The body of a loop from first to the jump back: number statements only.
+static bool number_statement_body(const Node* first, const Node* branch) {
+    const Node* s = first;
+    if (s == branch) return false;
+    // The conditions of IF (no ELSE) jump to the last node of a later
+    // statement of the body: targets not reached yet.
+    std::vector<const Node*> targets;
+    while (s != branch) {
+        if (!s || s->jump_target || s->inner || s->handler != node_number_statement) return false;
+        const auto* p = reinterpret_cast<const Program*>(s->aux);
+        std::erase(targets, p->last);
+        if (p->steps[p->count - 1].code == Code::JumpIfFalse) targets.push_back(p->last->target);
+        s = p->last->next;
+    }
+    return targets.empty();
+}
+
 bool counted_number_loop(const Node* branch) {
     if (branch->kind != NK_BRANCH || branch->inner || !branch->target) return false;
     const Node* head = branch->target->next;
     if (!head || head->handler != prefix_save_mark || head->inner != node_counted_for) return false;
-    const Node* for_node = head->next->next;
-    const Node* s = for_node->next;
-    if (s == branch) return false;
-    while (s != branch) {
-        if (!s || s->jump_target || s->inner || s->handler != node_number_statement) return false;
-        const auto* p = reinterpret_cast<const Program*>(s->aux);
-        if (p->steps[p->count - 1].code == Code::JumpIfFalse) return false;
-        s = p->last->next;
-    }
+    return number_statement_body(head->next->next->next, branch);
+}
+
+static const Program* keep_steps(App* app, Node* last, const std::vector<Step>& steps) {
+    auto* p = static_cast<Program*>(arena::alloc(app->heap, sizeof(Program) + steps.size() * sizeof(Step)));
+    if (!p) return nullptr;
+    p->last = last;
+    p->count = static_cast<uint32_t>(steps.size());
+    std::memcpy(p->steps, steps.data(), steps.size() * sizeof(Step));
+    return p;
+}
+
+bool make_counted_loop_by_end(App* app, Node* branch) {
+    if (branch->kind != NK_BRANCH || branch->inner || !branch->target || branch->aux) return false;
+    Node* head = branch->target->next;
+    if (!head || head->kind != NK_PUSHVARINT || head->handler != prefix_save_mark ||
+        head->inner != node_kind_handler(NK_PUSHVARINT) || !head->next || head->next->inner)
+        return false;
+    std::vector<Step> steps;
+    Node* last = compile(head->next, steps, true);
+    if (!last) return false;
+    for (Node* m = head->next; m != last->next; m = m->next)
+        if (m->jump_target) return false;
+    Node* for_node = last->next;
+    if (for_node->handler != node_kind_handler(NK_FOR) || for_node->inner || for_node->jump_target ||
+        for_node->target != branch || !number_statement_body(for_node->next, branch))
+        return false;
+    join_steps(steps);
+    const Program* p = keep_steps(app, last, steps);
+    if (!p) return false;
+    branch->aux = reinterpret_cast<intptr_t>(p);
+    branch->handler = node_counted_number_loop_by_end;
     return true;
 }
 
@@ -242,12 +309,13 @@ Node* make_number_statement(App* app, Node* head) {
     std::vector<Step> steps;
     Node* end = compile(head, steps);
     if (!end) return nullptr;
+    // Nothing may jump into the statement; a jump to its last node goes on
+    // after it, as the statement does.
+    for (Node* m = head->next; m != end; m = m->next)
+        if (m->jump_target) return nullptr;
     join_steps(steps);
-    auto* p = static_cast<Program*>(arena::alloc(app->heap, sizeof(Program) + steps.size() * sizeof(Step)));
+    const Program* p = keep_steps(app, end, steps);
     if (!p) return nullptr;
-    p->last = end;
-    p->count = static_cast<uint32_t>(steps.size());
-    std::memcpy(p->steps, steps.data(), steps.size() * sizeof(Step));
     head->aux = reinterpret_cast<intptr_t>(p);
     if (head->inner) head->inner = node_number_statement;
     else head->handler = node_number_statement;

@@ -48,13 +48,16 @@ enum class Code : uint8_t {
     NamedElementAt,  // the node's array at the number
     Assign,          // =2: the node's variable takes the value
     NamedUpdate,     // +=2 -=2 *=2: the node's variable
-    StackUpdate,     // += -= *= /= into the pushed variable below the value
+    StackUpdate,     // += -= *= /= into the pushed variable or element below the value
+    Target,          // reference push of the node's variable: an array to index or a variable to assign
+    StackAssign,     // = into the variable or element below the value
     JumpIfFalse,     // the condition: on to the end node or its target
+    Result,          // the value of an expression (the end of a counted loop)
     // Two steps in one (made from the ones above after compiling):
     BinaryVariable,  // Variable, then Binary
     VariablePair,    // FirstVariable and Variable of one node, then Binary
     ElementVariable, // Variable, then Element
-    ArrayElement,    // Variable or FirstVariable (the array), then ElementVariable (index: node2)
+    ArrayElement,    // Variable, FirstVariable or Target (the array), then ElementVariable (index: node2)
 };
 
 struct Step {
