@@ -240,12 +240,23 @@ Node* run_program(const Program* p, bool* read_list, double* result = nullptr) {
 }  // namespace
 
 
+// A statement that fell back this many runs in a row (its values are texts,
+// or a list's) stops trying: the head gets its own routine back. Its steps
+// stay on the application's heap until the program is released.
+constexpr uint32_t kMissesBeforeGivingUp = 64;
+
 void node_number_statement(Node* head) {
+    auto* p = reinterpret_cast<Program*>(head->aux);
     if (__builtin_expect(!(vm.no_alias | vm.assign_push), 1)) {
         bool read_list = false;
-        if (Node* last = run_program<true>(reinterpret_cast<const Program*>(head->aux), &read_list)) {
+        if (Node* last = run_program<true>(p, &read_list)) {
+            p->misses = 0;
             vm.node = last;
             return;
+        }
+        if (++p->misses == kMissesBeforeGivingUp) {
+            if (head->handler == node_number_statement) head->handler = node_kind_handler(head->kind);
+            else if (head->inner == node_number_statement) head->inner = node_kind_handler(head->kind);
         }
     }
     node_kind_handler(head->kind)(head);

@@ -72,6 +72,7 @@ struct Step {
 struct Program {
     Node* last;
     uint32_t count;
+    uint32_t misses;   // runs in a row that fell back to the nodes
     Step steps[1];
 };
 
