@@ -101,11 +101,7 @@ bool step_counted_loop(Node* head) {
         if (!end_var || !plain_number_var(end_var)) return false;
         end = end_var->number;
     }
-    double start = head->number;
-    double value = v->number + (end < start ? -1 : 1);
-    v->number = value;
-    Node* for_node = end_node->next;
-    vm.node = (end < start ? value < end : value > end) ? for_node->target : for_node;
+    advance_counted_loop(v, head->number, end, end_node->next);
     if (vm.app->temporaries) free_temporaries(vm.app, vm.app->call_depth);
     return true;
 }

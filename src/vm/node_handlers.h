@@ -35,6 +35,17 @@ void node_counted_for(Node*);
 // The in-place pass of a counted loop from its head node; false when the
 // nodes must run.
 bool step_counted_loop(Node* head);
+// Steps a counted loop's bare-number variable towards end (down when end
+// lies below start) and goes on at the FOR node, or after the loop once
+// the variable passed end. True when the loop goes on.
+inline bool advance_counted_loop(Var* v, double start, double end, Node* for_node) {
+    const bool down = end < start;
+    const double value = v->number + (down ? -1 : 1);
+    v->number = value;
+    const bool done = down ? value < end : value > end;
+    vm.node = done ? for_node->target : for_node;
+    return !done;
+}
 // Head of FOREACH over one list variable (set by the optimizer).
 void node_list_foreach(Node*);
 // BRANCH back to such a head (set by the optimizer).

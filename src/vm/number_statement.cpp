@@ -267,11 +267,7 @@ void node_number_statement(Node* head) {
 static inline void trusted_step(Node* head, Node* for_node) {
     Node* end_node = head->next;
     double end = end_node->kind == NK_PUSHINT ? end_node->number : end_node->cached_var->number;
-    double start = head->number;
-    Var* v = head->cached_var;
-    double value = v->number + (end < start ? -1 : 1);
-    v->number = value;
-    vm.node = (end < start ? value < end : value > end) ? for_node->target : for_node;
+    advance_counted_loop(head->cached_var, head->number, end, for_node);
 }
 
 void node_counted_number_loop(Node* n) {
@@ -326,15 +322,9 @@ void node_counted_number_loop_by_end(Node* n) {
             vm.node = n->target;   // the head's nodes make this pass
             return;
         }
-        double start = head->number;
-        double value = v->number + (end < start ? -1 : 1);
-        v->number = value;
+        const bool goes_on = advance_counted_loop(v, head->number, end, for_node);
         if (vm.app->temporaries) free_temporaries(vm.app, vm.app->call_depth);
-        if (end < start ? value < end : value > end) {
-            vm.node = for_node->target;
-            return;
-        }
-        vm.node = for_node;
+        if (!goes_on) return;
         for (Node* s = for_node->next; s != n;) {
             Node* last = nullptr;
             if (s->handler == node_number_statement && !(vm.no_alias | vm.assign_push))
