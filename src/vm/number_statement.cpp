@@ -250,7 +250,7 @@ void node_number_statement(Node* head) {
     if (__builtin_expect(!(vm.no_alias | vm.assign_push), 1)) {
         bool read_list = false;
         if (Node* last = run_program<true>(p, &read_list)) {
-            p->misses = 0;
+            if (p->misses) p->misses = 0;   // no store on the common path
             vm.node = last;
             return;
         }
