@@ -14,20 +14,24 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export ZAL_ROOT="$tmp/" ZAL_REGISTRY="$tmp/registry" ZAL_HEADLESS=1
 
-# Profile: one record per statement line, with its count.
+# Profile: one record per statement line, with its count; the optimizer
+# moves each point's file and line into the point, NO leaves them pushed.
 cp "$here/counts.zal" "$tmp/"
-(cd "$tmp" && "$zal" "counts.zal|P" >/dev/null 2>&1)
 field() {  # line number, column -> that column of the record of that line
     awk -F'\t' -v l="$1" -v c="$2" '$1 == "counts.zal" && $3 == l { print $c }' "$tmp/profile.txt"
 }
-[ "$(field 9 4)" = "1,000" ]; check "the loop body is counted 1000 times" $?
-[ "$(field 3 4)" = "2" ]; check "the procedure's statement is counted twice" $?
-[ "$(field 7 4)" = "1" ]; check "a statement run once is counted once" $?
-totals=$(grep -c '^totals' "$tmp/profile.txt")
-[ "$totals" = "1" ]; check "profile.txt ends with one totals line" $?
-awk -F'\t' 'NR > 1 && NF != 7 { bad = 1 } END { exit bad }' "$tmp/profile.txt"; check "profile.txt has seven columns" $?
-grep -Eq '^MAIN;TWICE [0-9]+$' "$tmp/profile.folded"; check "the folded stacks show MAIN;TWICE" $?
-grep -Eq '^MAIN [0-9]+$' "$tmp/profile.folded"; check "the folded stacks show MAIN" $?
+for options in "P" "P|NO"; do
+    rm -f "$tmp/profile.txt" "$tmp/profile.folded"
+    (cd "$tmp" && "$zal" "counts.zal|$options|RC" >/dev/null 2>&1)
+    [ "$(field 9 4)" = "1,000" ]; check "$options: the loop body is counted 1000 times" $?
+    [ "$(field 3 4)" = "2" ]; check "$options: the procedure's statement is counted twice" $?
+    [ "$(field 7 4)" = "1" ]; check "$options: a statement run once is counted once" $?
+    totals=$(grep -c '^totals' "$tmp/profile.txt")
+    [ "$totals" = "1" ]; check "$options: profile.txt ends with one totals line" $?
+    awk -F'\t' 'NR > 1 && NF != 7 { bad = 1 } END { exit bad }' "$tmp/profile.txt"; check "$options: profile.txt has seven columns" $?
+    grep -Eq '^MAIN;TWICE [0-9]+$' "$tmp/profile.folded"; check "$options: the folded stacks show MAIN;TWICE" $?
+    grep -Eq '^MAIN [0-9]+$' "$tmp/profile.folded"; check "$options: the folded stacks show MAIN" $?
+done
 
 # Machine code assembled in an included file is counted under that file's name.
 cp -r "$here/machine_code.zal" "$here/Parts" "$tmp/"

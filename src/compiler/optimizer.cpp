@@ -34,6 +34,7 @@ OptimizerRoutines OptimizerRoutines::lookup() {
     r.call = handler_of("CALL");
     r.getproc = handler_of("GETPROC");
     r.getprocex = handler_of("GETPROCEX");
+    r.profile = handler_of("__PROFILE");
     return r;
 }
 

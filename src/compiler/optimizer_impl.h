@@ -20,6 +20,7 @@ struct OptimizerRoutines {
     Handler assign = nullptr, savesp = nullptr, savesp2 = nullptr, dropstack = nullptr;
     // Built-ins whose node keeps a procedure cache in its target field.
     Handler call = nullptr, getproc = nullptr, getprocex = nullptr;
+    Handler profile = nullptr;
 
     static OptimizerRoutines lookup();
 };

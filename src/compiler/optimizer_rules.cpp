@@ -153,6 +153,20 @@ bool comparison_rule(ChainRewriter& c, Node* n, const OptimizerRoutines& r) {
     return false;
 }
 
+// A profile point's file name and line (one fused push) move into the
+// point's node, which then takes no arguments.
+bool profile_point_rule(ChainRewriter& c, Node* n, const OptimizerRoutines& r) {
+    Node* p = n->prev;
+    if (!is_builtin(n, r.profile) || !is_plain(n) || n->text || !absorbable(p) || p->kind != NK_PUSHSTRINT ||
+        p->handler != node_pushstrint || !p->text)
+        return false;
+    ChainRewriter::move_text(p, n);
+    n->number = p->number;
+    n->aux = 0;
+    c.remove(p);
+    return true;
+}
+
 // Two pushes into one node: the absorbed first operand's number, text (as
 // the node text or as an address in the number field) and variable cache
 // move into the fused node.
@@ -315,6 +329,7 @@ void apply_node_rules(ChainRewriter& c, const OptimizerRoutines& r,
         } else if (is_builtin(n, r.dropstack) && is_plain(n) && can_take_prefix(n->prev, r) &&
                    !is_builtin(n->prev, r.dropstack)) {
             resume = merge_as_prefix(c, n, prefix_drop, false);
+        } else if (profile_point_rule(c, n, r)) {
         } else {
             push_rule(c, n);
         }

@@ -15,8 +15,14 @@ namespace {
 
 void bi__debug(Node* n) { line_hook(node_file_text(vm.app, n).c_str(), n->line); }
 
-// The file name (a number is taken as its text) below the line.
-void bi__profile(Node*) {
+// The file name (a number is taken as its text) below the line; or, when
+// the optimizer moved those two constants into the node, its text and
+// number (the node's aux then keeps the record's position).
+void bi__profile(Node* n) {
+    if (n->text) {
+        profile_point(vm.app, n->text, static_cast<uint32_t>(n->number), &n->aux);
+        return;
+    }
     ArgCells args(2);
     uint32_t line = static_cast<uint32_t>(to_int64(cell_number(&args[1])));
     const char* name = args[0].data ? cell_text(&args[0]) : nullptr;

@@ -30,14 +30,9 @@ std::vector<size_t> g_depth_paths;
 
 uint64_t key_of(uint32_t hash, uint32_t line) { return (uint64_t(hash) << 32) | line; }
 
-// The record a marker found last time, by the address of its name text:
-// a marker passes the same literal every time, so the name is hashed once.
-struct Site {
-    const char* name;
-    uint32_t line;
-    size_t record;
-};
-std::unordered_map<uint64_t, Site> g_sites;
+// Bumped by clear_profile: a record position a marker node keeps is good
+// only in the generation it was found in.
+uint32_t g_generation = 1;
 
 // Counter ticks: the processor's time-stamp counter where there is one, as
 // reading the system clock costs several times more on virtual machines.
@@ -67,6 +62,7 @@ size_t child_path(size_t parent, const char* name) {
 // still shows the procedure last seen at its depth; "?" when none was.
 size_t current_path(uint32_t depth, const char* proc) {
     if (depth == 0) depth = 1;
+    if (g_depth_names.size() == depth && g_depth_names[depth - 1] == proc) return g_depth_paths[depth - 1];
     if (g_paths.empty()) g_paths.push_back({0, "", 0});
     if (g_depth_names.size() >= depth && g_depth_names[depth - 1] == proc) {
         g_depth_names.resize(depth);
@@ -86,21 +82,19 @@ std::string grouped(uint64_t n) { return with_group_separators(std::to_string(n)
 
 }  // namespace
 
-void profile_point(App* app, const char* name, uint32_t line) {
+void profile_point(App* app, const char* name, uint32_t line, intptr_t* cache) {
     uint64_t now = counter_now();
     if (!name) name = "";
-    uint64_t site_key = (uint64_t(reinterpret_cast<uintptr_t>(name)) << 20) ^ line;
-    auto site = g_sites.find(site_key);
     size_t index;
-    if (site != g_sites.end() && site->second.name == name && site->second.line == line &&
-        g_records[site->second.record].name == name) {
-        index = site->second.record;
+    uint64_t cached = cache ? static_cast<uint64_t>(*cache) : 0;
+    if (cached >> 32 == g_generation) {
+        index = static_cast<uint32_t>(cached);
     } else {
         uint32_t hash = name_hash_upper(name);
         auto [it, added] = g_record_index.try_emplace(key_of(hash, line), g_records.size());
         if (added) g_records.push_back({name, "", hash, 0, line, 0});
         index = it->second;
-        g_sites[site_key] = {name, line, index};
+        if (cache) *cache = static_cast<intptr_t>((uint64_t(g_generation) << 32) | index);
     }
     // The first point of an application is charged from the start of its run.
     uint64_t mark = app && app->profile_mark ? app->profile_mark : now;
@@ -139,7 +133,7 @@ std::vector<std::string> folded_stacks() {
 void clear_profile() {
     g_records.clear();
     g_record_index.clear();
-    g_sites.clear();
+    ++g_generation;
     g_paths.clear();
     g_path_index.clear();
     g_depth_names.clear();

@@ -20,7 +20,9 @@ struct ProfileRecord {
 };
 
 // Charges the time since app's profile mark to (name, line) and sets the mark.
-void profile_point(App* app, const char* name, uint32_t line);
+// A marker that always passes the same (name, line) keeps the record's
+// position in *cache (start it at 0), so the record is looked up once.
+void profile_point(App* app, const char* name, uint32_t line, intptr_t* cache = nullptr);
 
 // Records oldest first.
 std::vector<ProfileRecord> profile_records();
