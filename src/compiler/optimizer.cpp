@@ -3,6 +3,7 @@
 #include <functional>
 #include "compiler/optimizer.h"
 #include "compiler/optimizer_impl.h"
+#include "vm/number_function.h"
 #include "compiler/source_files.h"
 #include "registry/registry.h"
 #include "platform/arena.h"
@@ -52,6 +53,9 @@ void optimize_nodes(App* app, const char* file_name, bool embedded,
     merge_save_marks(chain, routines, save_marks);
     chain.settle_jumps();
     fuse_number_statements(app);
+    // Procedures whose chain is now final may be lowered on their first call.
+    for (Node* n = app->first_node; n; n = n->next)
+        if (n->kind == NK_STARTPROC && n->number_state == NS_NONE) n->number_state = NS_CANDIDATE;
 }
 
 Node* ChainRewriter::live(Node* target) const {

@@ -55,6 +55,7 @@ struct Node {
     Handler inner;                // own routine of a node with a prefix action
     uint8_t jump_target;
     uint8_t deferred_body;        // STARTPROC: body built on the first call
+    uint8_t number_state;         // STARTPROC: see NumberState (vm/number_function.h)
     Node* target;
     Var* cached_var;
     Var* cached_scope;
@@ -63,7 +64,10 @@ struct Node {
     // Second-operand cache of fused two-variable nodes (the first name sits
     // at the address in the number field).
     uint32_t text2_hash;
-    Var* cached_var2;
+    union {
+        Var* cached_var2;
+        struct NumberFunction* number_function;   // STARTPROC: its lowered form
+    };
     Var* cached_scope2;
     // Positions (head = 1, 0 = unknown) of the cached records in their local
     // scope: another recycled scope of the procedure has its records in the

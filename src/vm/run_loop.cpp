@@ -7,6 +7,7 @@
 #include "vm/activation.h"
 #include "vm/app_record.h"
 #include "vm/fault_guard.h"
+#include "vm/number_function.h"
 #include "vm/runtime_error.h"
 #include "vm/vm_hooks.h"
 
@@ -274,8 +275,21 @@ void call_procedure(Node* start) {
         return;
     }
     copy_error_to_lasterror();
-    if (__builtin_expect(vm.pending_object != nullptr, 0)) run_method_activation(app, start);
-    else run_plain_activation<false>(app, start);
+    if (__builtin_expect(vm.pending_object != nullptr, 0)) {
+        run_method_activation(app, start);
+        return;
+    }
+    uint8_t lowering = start->number_state;
+    if (lowering != NS_NONE && lowering != NS_REFUSED) {
+        NumberCall call = call_number_function(app, start);
+        if (call == NumberCall::Ran) return;
+        if (call == NumberCall::TooDeep) {
+            NumberCallsOff nodes_below;
+            run_plain_activation<false>(app, start);
+            return;
+        }
+    }
+    run_plain_activation<false>(app, start);
 }
 
 Var* run_procedure(App* app, Node* start, Var* scope) {

@@ -1,0 +1,93 @@
+// Number functions: procedures whose whole body computes on its by-value
+// parameters as bare numbers run as register code instead of nodes.
+//
+// A procedure qualifies when its body holds only parameter bindings, pushes
+// of constants and of its parameters, the arithmetic and comparison
+// operators, assignments to its parameters, IF / ELSE / WHILE, RETURN of at
+// most one value and calls of procedures with as many arguments as they
+// have parameters. Such a body reads and writes nothing but its own
+// parameters, so a run of it has no effect but its result. A call whose
+// arguments are all bare numbers runs the register code; when the code meets
+// anything it does not handle (a callee that does not qualify, a register
+// stack that is full) it stops, and the call runs its nodes from the start
+// as if the register code had never run. A program cannot tell the two
+// apart: the node chain stays the program image (listings, the debugger,
+// runtime errors), and option D or P puts markers into every body, so none
+// qualifies.
+//
+// The optimizer marks each procedure it built as a candidate; the first
+// call lowers it, later calls use the lowered form.
+#pragma once
+#include <cstdint>
+#include "vm/machine.h"
+#include "vm/number_steps.h"
+
+namespace zal {
+
+enum NumberState : uint8_t {
+    NS_NONE = 0,        // not a candidate (not optimized)
+    NS_CANDIDATE = 1,   // lowered on its next call
+    NS_LOWERED = 2,     // number_function holds the register code
+    NS_REFUSED = 3,     // does not qualify
+    NS_BUSY = 4,        // another thread lowers it now
+};
+
+enum class RegCode : uint8_t {
+    Move,        // r[dst] = r[a]
+    Load,        // r[dst] = k
+    OpRR,        // r[dst] = r[a] op r[b]
+    OpRK,        // r[dst] = r[a] op k
+    OpKR,        // r[dst] = k op r[b]
+    Jump,        // to target
+    JumpIfFalse, // r[a] == 0: to target
+    TestRR,      // !(r[a] op r[b]): to target
+    TestRK,      // !(r[a] op k): to target
+    Call,        // the procedure node's CALL calls, arguments from r[dst]; result into r[dst]
+    Return,      // r[a]
+    ReturnK,     // k
+    ReturnNone,  // no value (the caller's result is 0)
+};
+
+struct RegInstr {
+    RegCode code;
+    number_steps::Op op;
+    uint16_t dst;
+    uint16_t a;
+    uint16_t b;
+    uint32_t target;     // instruction index
+    double k;
+    Node* call;          // Call: the CALL node (its target is read at each call)
+};
+
+struct NumberFunction {
+    uint16_t params;
+    uint16_t frame;      // registers of one activation: parameters, then the operand stack
+    uint32_t misses;     // calls in a row that fell back to the nodes
+    uint32_t count;
+    RegInstr code[1];
+};
+
+// Lowers the procedure at start (state NS_CANDIDATE): NS_LOWERED with its
+// form, or NS_REFUSED.
+void lower_number_function(App* app, Node* start);
+
+enum class NumberCall {
+    Ran,        // the result is pushed and the arguments are gone
+    Declined,   // the call must run its nodes; nothing changed
+    TooDeep,    // as Declined, and the calls below it should run their nodes too
+};
+
+// Runs the call of start (its arguments above the caller's save mark) as
+// register code.
+NumberCall call_number_function(App* app, Node* start);
+
+// While one lives, calls of this thread run their nodes: a call that was
+// too deep for the register stack makes one while its nodes run, so that
+// a deep recursion is not started again as register code at every level.
+struct NumberCallsOff {
+    NumberCallsOff();
+    ~NumberCallsOff();
+    bool saved;
+};
+
+}  // namespace zal
