@@ -20,6 +20,8 @@ Var* find_in_list_hash(Var* head, uint32_t hash);
 Var* find_in_list_ns(Var* head, uint32_t hash, uint32_t ns);
 Var* choose_creation_scope(Var* proposed, const char* name);
 Var* create_variable(Var* scope, const char* name, bool reuse);
+// Counts the names made in a global list or the shared list (it only grows).
+extern uint32_t g_global_names_made;
 Var* create_undeclared_variable(Var* scope, const char* name);
 // Find or create (reuse, from the current local scope) and set the value.
 Var* define_variable(const char* name, void* data, double number, void* slot, long size);

@@ -11,6 +11,8 @@
 
 namespace zal {
 
+uint32_t g_global_names_made = 0;
+
 static bool is_global_list(const Var* scope) { return vm.app && scope && scope == vm.app->globals; }
 
 // A local record of the same name stands for a record made in another list.
@@ -63,6 +65,7 @@ Var* create_variable(Var* scope, const char* name, bool reuse) {
     }
     r->hash = h;
     r->dot_pos = dot_position(up);
+    if (shared || is_global_list(scope)) ++g_global_names_made;
     if (scope) {
         r->scope = scope;
     } else if (shared && !g_shared_list) {

@@ -162,6 +162,7 @@ void move_to_list(Var* target_head, Var* v, bool keep_scope) {
     tail->next = v;
     v->prev = tail;
     v->scope = target_head;
+    ++g_global_names_made;   // a declaration may make a global of it
     if (was_local_head && !vm.local_scope && !keep_scope) vm.local_scope = v;
     if (v->flags & VF_STRUCTURE)
         for (FieldDesc* d = v->fields; d; d = d->next)

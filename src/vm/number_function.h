@@ -2,15 +2,20 @@
 // parameters as bare numbers run as register code instead of nodes.
 //
 // A procedure qualifies when its body holds only parameter bindings, pushes
-// of constants and of its parameters, the arithmetic and comparison
-// operators, assignments to its parameters, IF / ELSE / WHILE, RETURN of at
-// most one value and calls of procedures with as many arguments as they
-// have parameters. Such a body reads and writes nothing but its own
-// parameters, so a run of it has no effect but its result. A call whose
-// arguments are all bare numbers runs the register code; when the code meets
-// anything it does not handle (a callee that does not qualify, a register
-// stack that is full) it stops, and the call runs its nodes from the start
-// as if the register code had never run. A program cannot tell the two
+// of constants and of variables, the arithmetic and comparison operators,
+// assignments and increments of variables, IF / ELSE / WHILE / UNTIL, RETURN
+// of at most one value and calls of procedures with as many arguments as
+// they have parameters. Its variables are its parameters and, in a body
+// without calls, locals: the first call of such a body runs its nodes (so
+// its kept scope holds the local records, as it would have), and later
+// calls run the register code only when no local's name is a global's and
+// explicit mode is off. Inside a method, where the object's members are
+// found first, no name of it may be a member's. Such a body reads and writes nothing
+// but its own records, so a run of it has no effect but its result. A call
+// whose arguments are all bare numbers runs the register code; when the code
+// meets anything it does not handle (a callee that does not qualify, a
+// register stack that is full) it stops, and the call runs its nodes from
+// the start as if the register code had never run. A program cannot tell the two
 // apart: the node chain stays the program image (listings, the debugger,
 // runtime errors), and option D or P puts markers into every body, so none
 // qualifies.
@@ -61,8 +66,12 @@ struct RegInstr {
 
 struct NumberFunction {
     uint16_t params;
-    uint16_t frame;      // registers of one activation: parameters, then the operand stack
-    uint32_t misses;     // calls in a row that fell back to the nodes
+    uint16_t locals;
+    uint16_t frame;          // registers of one activation: parameters, locals, then the operand stack
+    uint32_t misses;         // calls in a row that fell back to the nodes
+    uint32_t* name_hashes;   // of the parameters, then of the locals
+    uint32_t checked_names;  // g_global_names_made when no local's name was a global's
+    uint8_t scope_made;      // a call ran the nodes, so the procedure's scope holds its locals
     uint32_t count;
     RegInstr code[1];
 };

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <unordered_map>
 #include <vector>
+#include <string>
+#include "core/scope.h"
 #include "core/var_names.h"
 #include "platform/arena.h"
 #include "vm/node_chain.h"
@@ -26,6 +28,11 @@ using namespace number_steps;
 namespace {
 
 constexpr int kMaxRegisters = 200;
+// While lowering, locals and stack positions get numbers of their own
+// ranges; they become registers after the parameters once every local is
+// known.
+constexpr uint16_t kLocalBase = 0x4000;
+constexpr uint16_t kStackBase = 0x8000;
 
 struct Entry {
     bool constant;
@@ -48,13 +55,18 @@ public:
 
     std::vector<RegInstr> code;
     uint16_t params = 0;
-    int frame = 0;
+    uint16_t locals = 0;
+    int depth = 0;                        // deepest operand stack
+    std::vector<uint32_t> name_hashes;    // parameters, then locals
+    bool calls = false;
 
 private:
     bool bind_parameters(Node*& m);
+    void relocate();
     bool statement_node(Node*& m);
     bool own_routine(Node* m, Handler own);
-    int reg_of(const char* name) const;
+    int reg_of(const char* name);
+    int known_reg(const char* name) const;
     bool push(Entry e);
     bool push_reg(uint16_t r) { return push({false, false, r, 0}); }
     bool push_constant(double k) { return push({true, false, 0, k}); }
@@ -64,7 +76,8 @@ private:
         stack_.pop_back();
         return e;
     }
-    uint16_t home(size_t position) const { return static_cast<uint16_t>(params + position); }
+    uint16_t home(size_t position) const { return static_cast<uint16_t>(kStackBase + position); }
+    bool is_stack(uint16_t r) const { return r >= kStackBase; }
     void place(size_t position);
     bool binary(Op op);
     bool store(uint16_t r, const Entry& value);
@@ -86,21 +99,34 @@ private:
     std::vector<std::pair<uint32_t, Node*>> jumps_;
 };
 
-int Lowering::reg_of(const char* name) const {
-    if (!name) return -1;
+// A parameter's register, or a local's (made on its first use); -1 for a
+// name that is no plain local: dotted names, shared names and the records
+// a call makes itself.
+int Lowering::known_reg(const char* name) const {
     for (const auto& [known, reg] : names_)
         if (strcasecmp(known, name) == 0) return reg;
     return -1;
 }
 
-bool Lowering::push(Entry e) {
-    stack_.push_back(e);
-    int used = params + static_cast<int>(stack_.size());
-    if (used > frame) frame = used;
-    return used <= kMaxRegisters;
+int Lowering::reg_of(const char* name) {
+    if (!name) return -1;
+    if (int r = known_reg(name); r >= 0) return r;
+    std::string up = upper_name(name);
+    if (!is_valid_var_name(name) || up.find('.') != std::string::npos || is_shared_name(up) || up == "SELF$" ||
+        up == "OBJECTNAME$" || up == "ARGS$" || locals >= kMaxRegisters / 2)
+        return -1;
+    uint16_t r = static_cast<uint16_t>(kLocalBase + locals++);
+    names_.push_back({name, r});
+    name_hashes.push_back(name_hash(up));
+    return r;
 }
 
-// Only parameters are variables of a number function.
+bool Lowering::push(Entry e) {
+    stack_.push_back(e);
+    if (static_cast<int>(stack_.size()) > depth) depth = static_cast<int>(stack_.size());
+    return stack_.size() < static_cast<size_t>(kMaxRegisters);
+}
+
 bool Lowering::push_variable(const char* name, bool target) {
     int r = reg_of(name);
     return r >= 0 && push({false, target, static_cast<uint16_t>(r), 0});
@@ -113,7 +139,7 @@ bool Lowering::bind_parameters(Node*& m) {
         if (!name || position < 0 || position >= kMaxRegisters / 2 || is_shared_name(upper_name(name))) return false;
         auto index = static_cast<size_t>(position);
         if (index >= at.size()) at.resize(index + 1, nullptr);
-        if (at[index] || reg_of(name) >= 0) return false;
+        if (at[index] || known_reg(name) >= 0) return false;
         at[index] = name;
         names_.push_back({name, static_cast<uint16_t>(position)});
         return true;
@@ -127,11 +153,35 @@ bool Lowering::bind_parameters(Node*& m) {
             break;
         }
     }
-    for (const char* name : at)
+    for (const char* name : at) {
         if (!name) return false;
+        name_hashes.push_back(name_hash(upper_name(name)));
+    }
     params = static_cast<uint16_t>(at.size());
-    frame = params;
     return true;
+}
+
+// Locals after the parameters, the operand stack after the locals.
+void Lowering::relocate() {
+    auto reg = [this](uint16_t& r) {
+        if (r >= kStackBase) r = static_cast<uint16_t>(params + locals + (r - kStackBase));
+        else if (r >= kLocalBase) r = static_cast<uint16_t>(params + (r - kLocalBase));
+    };
+    for (RegInstr& i : code) {
+        switch (i.code) {
+        case RegCode::Move: reg(i.dst); reg(i.a); break;
+        case RegCode::Load: reg(i.dst); break;
+        case RegCode::OpRR: reg(i.dst); reg(i.a); reg(i.b); break;
+        case RegCode::OpRK: reg(i.dst); reg(i.a); break;
+        case RegCode::OpKR: reg(i.dst); reg(i.b); break;
+        case RegCode::JumpIfFalse: reg(i.a); break;
+        case RegCode::TestRR: reg(i.a); reg(i.b); break;
+        case RegCode::TestRK: reg(i.a); break;
+        case RegCode::Call: reg(i.dst); break;
+        case RegCode::Return: reg(i.a); break;
+        case RegCode::Jump: case RegCode::ReturnK: case RegCode::ReturnNone: break;
+        }
+    }
 }
 
 // Puts the entry at a stack position into that position's register.
@@ -166,7 +216,7 @@ bool Lowering::store(uint16_t r, const Entry& value) {
         return true;
     }
     RegCode last = code.empty() ? RegCode::Jump : code.back().code;
-    if (value.reg >= params && code.back().dst == value.reg &&
+    if (is_stack(value.reg) && code.back().dst == value.reg &&
         (last == RegCode::OpRR || last == RegCode::OpRK || last == RegCode::OpKR)) {
         code.back().dst = r;
         return true;
@@ -206,7 +256,7 @@ bool Lowering::jump_if_false(Node* target) {
         default: return op;
         }
     };
-    if (last && cond.reg >= params && last->dst == cond.reg && comparison(last->op) &&
+    if (last && is_stack(cond.reg) && last->dst == cond.reg && comparison(last->op) &&
         (last->code == RegCode::OpRR || last->code == RegCode::OpRK || last->code == RegCode::OpKR)) {
         if (last->code == RegCode::OpRR) {
             last->code = RegCode::TestRR;
@@ -248,10 +298,11 @@ bool Lowering::call(Node*& m) {
     uint16_t base = home(mark);
     stack_.resize(mark);
     emit(RegCode::Call, Op::None, base, static_cast<uint16_t>(count), 0, 0, m);
+    calls = true;
     int keep = drop->number > 0 ? static_cast<int>(drop->number) : 0;
     if (keep > 1) return false;
     // The callee's frame starts at base: at least its result lies there.
-    if (base + 1 > frame) frame = base + 1;
+    if (static_cast<int>(mark) + 1 > depth) depth = static_cast<int>(mark) + 1;
     if (keep == 1 && !push_reg(base)) return false;
     m = drop;
     return true;
@@ -328,6 +379,16 @@ bool Lowering::own_routine(Node* m, Handler own) {
     if ((op = variable_number_op(m->kind, &number_first)) != Op::None) {
         if (number_first) return push_constant(m->number) && push_variable(m->text) && binary(op);
         return push_variable(m->text) && push_constant(m->number) && binary(op);
+    }
+    switch (m->kind) {
+    case NK_INC2: case NK_INC4: case NK_DEC2: case NK_DEC4: case NK_INC3: case NK_DEC3: {
+        int r = reg_of(m->text);
+        bool by_number = m->kind == NK_INC3 || m->kind == NK_DEC3;
+        bool up = m->kind == NK_INC2 || m->kind == NK_INC4 || m->kind == NK_INC3;
+        return r >= 0 && update(uint16_t(r), up ? Op::Add : Op::Sub, {true, false, 0, by_number ? m->number : 1});
+    }
+    default:
+        break;
     }
     if ((op = named_store_op(m->kind)) != Op::None) {
         int r = reg_of(m->text);
@@ -408,6 +469,13 @@ bool Lowering::run() {
         if (found == labels_.end() || !found->second.settled) return false;
         code[index].target = found->second.index;
     }
+    // A local is the record of the activation's scope that a node found or
+    // made by name; a scope is kept for the next call, so which record a
+    // name finds depends on earlier activations. A body without calls has
+    // one such scope, made by its first call on the nodes (see
+    // call_number_function); a recursive one may have many.
+    if (locals && calls) return false;
+    relocate();
     return true;
 }
 
@@ -419,9 +487,19 @@ void lower_number_function(App* app, Node* start) {
     if (lowering.run() && !lowering.code.empty()) {
         size_t bytes = sizeof(NumberFunction) + (lowering.code.size() - 1) * sizeof(RegInstr);
         f = static_cast<NumberFunction*>(arena::alloc(app->heap, bytes));
+        auto* hashes = static_cast<uint32_t*>(arena::alloc(app->heap, lowering.name_hashes.size() * sizeof(uint32_t) + 4));
+        if (!hashes) {
+            arena::free(f);
+            f = nullptr;
+        }
         if (f) {
+            std::copy(lowering.name_hashes.begin(), lowering.name_hashes.end(), hashes);
             f->params = lowering.params;
-            f->frame = static_cast<uint16_t>(lowering.frame);
+            f->locals = lowering.locals;
+            f->frame = static_cast<uint16_t>(lowering.params + lowering.locals + lowering.depth);
+            f->name_hashes = hashes;
+            f->checked_names = 0;
+            f->scope_made = 0;
             f->misses = 0;
             f->count = static_cast<uint32_t>(lowering.code.size());
             std::copy(lowering.code.begin(), lowering.code.end(), f->code);

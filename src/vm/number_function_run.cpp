@@ -1,6 +1,7 @@
 // Running number functions (see number_function.h): one loop over register
 // code, calls between number functions on a register stack of the thread.
 #include <memory>
+#include "core/scope.h"
 #include "vm/number_function.h"
 #include "vm/param_stack.h"
 
@@ -45,8 +46,20 @@ inline bool compare(Op op, double a, double b) {
     }
 }
 
-// The form of the procedure a CALL node calls, lowered on its first call.
-const NumberFunction* callee_form(App* app, Node* start) {
+// Whether one of the names is a record of the list.
+bool names_in(const NumberFunction* f, uint32_t first, uint32_t count, const Var* list) {
+    for (const Var* r = list; r; r = r->next) {
+        if (!r->name) continue;
+        for (uint32_t i = first; i < first + count; ++i)
+            if (f->name_hashes[i] == r->hash) return true;
+    }
+    return false;
+}
+
+// The form of the procedure a CALL node calls, lowered on its first call,
+// when its names are its own: no local is a global (or, in explicit mode,
+// undeclared), and inside a method none is a member of the object.
+const NumberFunction* callee_form(App* app, Node* start, const Var* object) {
     uint8_t state = __atomic_load_n(&start->number_state, __ATOMIC_ACQUIRE);
     if (state == NS_CANDIDATE) {
         uint8_t expected = NS_CANDIDATE;
@@ -55,13 +68,25 @@ const NumberFunction* callee_form(App* app, Node* start) {
             lower_number_function(app, start);
         state = __atomic_load_n(&start->number_state, __ATOMIC_ACQUIRE);
     }
-    return state == NS_LOWERED ? start->number_function : nullptr;
+    if (state != NS_LOWERED) return nullptr;
+    NumberFunction* f = start->number_function;
+    if (f->locals) {
+        if (app->explicit_mode) return nullptr;
+        uint32_t made = __atomic_load_n(&g_global_names_made, __ATOMIC_RELAXED);
+        if (f->checked_names != made) {
+            if (names_in(f, f->params, f->locals, app->globals)) return nullptr;
+            f->checked_names = made;
+        }
+    }
+    if (object && names_in(f, 0, f->params + f->locals, object)) return nullptr;
+    return f;
 }
 
 enum class Outcome { Value, None, Full, Stopped };
 
 // Runs f on the registers at base (its arguments in the first ones).
-Outcome run(App* app, const NumberFunction* f, double* base, double* limit, Frame* frames, double* result) {
+Outcome run(App* app, const Var* object, const NumberFunction* f, double* base, double* limit, Frame* frames,
+            double* result) {
     const RegInstr* code = f->code;
     const RegInstr* pc = code;
     size_t depth = 0;
@@ -87,10 +112,11 @@ Outcome run(App* app, const NumberFunction* f, double* base, double* limit, Fram
             continue;
         case RegCode::Call: {
             Node* start = i.call->target;
-            const NumberFunction* g = start ? callee_form(app, start) : nullptr;
+            const NumberFunction* g = start ? callee_form(app, start, object) : nullptr;
             if (!g || g->params != i.a) return Outcome::Stopped;
             double* callee_base = base + i.dst;
             if (callee_base + g->frame > limit || depth == kFrames) return Outcome::Full;
+            for (uint32_t l = g->params; l < uint32_t(g->params + g->locals); ++l) callee_base[l] = 0;
             frames[depth++] = {pc, base, f};
             f = g;
             code = pc = g->code;
@@ -138,10 +164,16 @@ NumberCallsOff::NumberCallsOff() : saved(t_declined) { t_declined = true; }
 NumberCallsOff::~NumberCallsOff() { t_declined = saved; }
 
 NumberCall call_number_function(App* app, Node* start) {
-    // Inside a method, names are looked up among the object's members first.
-    if (t_declined || vm.object || (vm.no_alias | vm.assign_push)) return NumberCall::Declined;
-    const NumberFunction* f = callee_form(app, start);
+    if (t_declined || (vm.no_alias | vm.assign_push)) return NumberCall::Declined;
+    // A method's names are looked up among its object's members first, and
+    // so are those of the procedures it calls.
+    Var* object = vm.pending_object ? vm.pending_object : vm.object;
+    const NumberFunction* f = callee_form(app, start, object);
     if (!f) return NumberCall::Declined;
+    if (f->locals && !f->scope_made) {
+        const_cast<NumberFunction*>(f)->scope_made = 1;
+        return NumberCall::Declined;
+    }
     uint32_t marks = app->save_mark_count;
     if (marks == 0 || marks > kMaxSaveMarks) return NumberCall::Declined;
     Cell* mark = app->save_marks[marks - 1];
@@ -154,14 +186,16 @@ NumberCall call_number_function(App* app, Node* start) {
         if (!bare_number(c)) return NumberCall::Declined;
         registers[p] = c->number;
     }
+    for (uint32_t l = f->params; l < uint32_t(f->params + f->locals); ++l) registers[l] = 0;
     double result = 0;
-    Outcome outcome = run(app, f, registers, registers + kRegisters, t_stack->frames, &result);
+    Outcome outcome = run(app, object, f, registers, registers + kRegisters, t_stack->frames, &result);
     auto* own = const_cast<NumberFunction*>(f);
     if (outcome == Outcome::Full || outcome == Outcome::Stopped) {
         if (++own->misses >= kMissesBeforeRefusing) __atomic_store_n(&start->number_state, NS_REFUSED, __ATOMIC_RELEASE);
         return outcome == Outcome::Stopped ? NumberCall::Declined : NumberCall::TooDeep;
     }
     if (own->misses) own->misses = 0;
+    vm.pending_object = nullptr;
     app->stack_top = mark;
     if (outcome == Outcome::Value) push_number(result);
     return NumberCall::Ran;

@@ -275,21 +275,19 @@ void call_procedure(Node* start) {
         return;
     }
     copy_error_to_lasterror();
-    if (__builtin_expect(vm.pending_object != nullptr, 0)) {
-        run_method_activation(app, start);
-        return;
-    }
     uint8_t lowering = start->number_state;
     if (lowering != NS_NONE && lowering != NS_REFUSED) {
         NumberCall call = call_number_function(app, start);
         if (call == NumberCall::Ran) return;
         if (call == NumberCall::TooDeep) {
             NumberCallsOff nodes_below;
-            run_plain_activation<false>(app, start);
+            if (vm.pending_object) run_method_activation(app, start);
+            else run_plain_activation<false>(app, start);
             return;
         }
     }
-    run_plain_activation<false>(app, start);
+    if (__builtin_expect(vm.pending_object != nullptr, 0)) run_method_activation(app, start);
+    else run_plain_activation<false>(app, start);
 }
 
 Var* run_procedure(App* app, Node* start, Var* scope) {
@@ -300,6 +298,16 @@ Var* run_procedure(App* app, Node* start, Var* scope) {
     }
     if (__builtin_expect(!scope && app == vm.app && is_plain_activation(app, start), 1)) {
         copy_error_to_lasterror();
+        // Methods come here; their arguments lie above the call's mark.
+        uint8_t lowering = start->number_state;
+        if (vm.pending_object && lowering != NS_NONE && lowering != NS_REFUSED) {
+            NumberCall call = call_number_function(app, start);
+            if (call == NumberCall::Ran) return nullptr;
+            if (call == NumberCall::TooDeep) {
+                NumberCallsOff nodes_below;
+                return run_method_activation(app, start);
+            }
+        }
         if (vm.pending_object) return run_method_activation(app, start);
         return run_plain_activation<false>(app, start);
     }
