@@ -90,6 +90,11 @@ enum class NumberCall {
 // register code.
 NumberCall call_number_function(App* app, Node* start);
 
+// A call of start with these arguments inside a number statement (no
+// arguments on the stack): true with its result (0 when it returns none),
+// false when the call must run its nodes.
+bool run_number_call(App* app, Node* start, const double* args, int count, double* result);
+
 // While one lives, calls of this thread run their nodes: a call that was
 // too deep for the register stack makes one while its nodes run, so that
 // a deep recursion is not started again as register code at every level.

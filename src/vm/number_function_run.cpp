@@ -4,6 +4,7 @@
 #include "core/scope.h"
 #include "vm/number_function.h"
 #include "vm/param_stack.h"
+#include "vm/runtime_error.h"
 
 namespace zal {
 
@@ -62,6 +63,8 @@ bool names_in(const NumberFunction* f, uint32_t first, uint32_t count, const Var
 const NumberFunction* callee_form(App* app, Node* start, const Var* object) {
     uint8_t state = __atomic_load_n(&start->number_state, __ATOMIC_ACQUIRE);
     if (state == NS_CANDIDATE) {
+        // A body left for its first call is built by running its nodes.
+        if (__atomic_load_n(&start->deferred_body, __ATOMIC_ACQUIRE)) return nullptr;
         uint8_t expected = NS_CANDIDATE;
         if (__atomic_compare_exchange_n(&start->number_state, &expected, NS_BUSY, false, __ATOMIC_ACQ_REL,
                                         __ATOMIC_ACQUIRE))
@@ -159,6 +162,30 @@ inline bool bare_number(const Cell* c) {
 }
 
 }  // namespace
+
+bool run_number_call(App* app, Node* start, const double* args, int count, double* result) {
+    if (t_declined || !start) return false;
+    const NumberFunction* f = callee_form(app, start, vm.object);
+    if (!f || f->params != count) return false;
+    if (f->locals && !f->scope_made) {
+        const_cast<NumberFunction*>(f)->scope_made = 1;
+        return false;
+    }
+    if (__builtin_expect(!t_stack, 0)) t_stack.reset(new RegisterStack);
+    double* registers = t_stack->registers;
+    for (int p = 0; p < count; ++p) registers[p] = args[p];
+    for (uint32_t l = f->params; l < uint32_t(f->params + f->locals); ++l) registers[l] = 0;
+    copy_error_to_lasterror();
+    Outcome outcome = run(app, vm.object, f, registers, registers + kRegisters, t_stack->frames, result);
+    auto* own = const_cast<NumberFunction*>(f);
+    if (outcome == Outcome::Full || outcome == Outcome::Stopped) {
+        if (++own->misses >= kMissesBeforeRefusing) __atomic_store_n(&start->number_state, NS_REFUSED, __ATOMIC_RELEASE);
+        return false;
+    }
+    if (own->misses) own->misses = 0;
+    if (outcome == Outcome::None) *result = 0;
+    return true;
+}
 
 NumberCallsOff::NumberCallsOff() : saved(t_declined) { t_declined = true; }
 NumberCallsOff::~NumberCallsOff() { t_declined = saved; }

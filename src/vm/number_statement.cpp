@@ -7,6 +7,7 @@
 #include "platform/numtext.h"
 #include "vm/node_handlers.h"
 #include "vm/node_kinds.h"
+#include "vm/number_function.h"
 #include "vm/number_statement.h"
 #include "vm/number_steps.h"
 #include "vm/var_access.h"
@@ -224,6 +225,20 @@ Node* run_program(const Program* p, bool* read_list, double* result = nullptr) {
                 return nullptr;
             break;
         }
+        case Code::Call: {
+            auto count = static_cast<int>(s->number);
+            Operand* args = top - count + 1;
+            double values[kDepth];
+            for (int k = 0; k < count; ++k) {
+                if (!is_value(args[k])) return nullptr;
+                values[k] = args[k].number;
+            }
+            double value;
+            if (!run_number_call(vm.app, s->node->target, values, count, &value)) return nullptr;
+            top = args;
+            *top = {value, nullptr, Source::Number, nullptr};
+            break;
+        }
         case Code::Result:
             if (!is_value(*top)) return nullptr;
             *result = top->number;
@@ -255,10 +270,18 @@ void node_number_statement(Node* head) {
             return;
         }
         if (++p->misses == kMissesBeforeGivingUp) {
-            if (head->handler == node_number_statement) head->handler = node_kind_handler(head->kind);
-            else if (head->inner == node_number_statement) head->inner = node_kind_handler(head->kind);
+            if (p->head_mark) {
+                head->inner = node_kind_handler(head->kind);
+                head->handler = prefix_save_mark;
+            } else if (head->handler == node_number_statement) {
+                head->handler = node_kind_handler(head->kind);
+            } else if (head->inner == node_number_statement) {
+                head->inner = node_kind_handler(head->kind);
+            }
         }
     }
+    // The head's own routine, after the mark its prefix made.
+    if (p->head_mark) set_save_mark();
     node_kind_handler(head->kind)(head);
 }
 

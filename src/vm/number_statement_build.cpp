@@ -92,7 +92,7 @@ double first_number_of(const Node* n) {
 // not form a number statement.
 // With for_end, the nodes before a FOR node that push its end: the last
 // of them, or null.
-Node* compile(Node* head, std::vector<Step>& steps, bool for_end = false) {
+Node* compile(Node* head, std::vector<Step>& steps, bool* head_mark, bool for_end = false) {
     bool number_first = false;
     switch (head->kind) {
     case NK_PUSHINT: case NK_PUSHVAR: case NK_PUSHVARVAR: case NK_PUSHVARINT: case NK_PUSHINTVAR: case NK_PUSHINTINT:
@@ -106,6 +106,10 @@ Node* compile(Node* head, std::vector<Step>& steps, bool for_end = false) {
     if (own != node_kind_handler(head->kind)) return nullptr;
     if (head->inner && head->handler != prefix_save_mark && head->handler != prefix_double_save_mark) return nullptr;
     int depth = 0;
+    // Depths at the save marks of calls; the head's own mark is at 0.
+    std::vector<int> marks;
+    if (head->inner && head->handler == prefix_save_mark) marks.push_back(0);
+    *head_mark = false;
     auto push = [&](Code code, Node* node, double number) {
         steps.push_back({code, Op::None, 0, node, number, nullptr});
         return ++depth;
@@ -120,8 +124,13 @@ Node* compile(Node* head, std::vector<Step>& steps, bool for_end = false) {
             steps.push_back({Code::Result, Op::None, 0, m, 0, nullptr});
             return m->prev;
         }
-        if (m != head) {
-            if (m->target && !m->inner) return nullptr;
+        if (m != head && m->inner && m->handler == prefix_save_mark && m->inner == node_kind_handler(m->kind) &&
+            (m->kind == NK_PUSHINT || m->kind == NK_PUSHVAR || m->kind == NK_PUSHVARVAR || m->kind == NK_PUSHVARINT ||
+             m->kind == NK_PUSHINTVAR || m->kind == NK_PUSHINTINT)) {
+            // The first argument of a call.
+            marks.push_back(depth);
+        } else if (m != head) {
+            if (m->target && !m->inner && m->kind != NK_CALL) return nullptr;
             if (m->inner) {
                 // The condition of IF, WHILE or UNTIL: an operator with the jump prefix.
                 if (m->handler != prefix_jump_if_false || !m->target) return nullptr;
@@ -133,11 +142,26 @@ Node* compile(Node* head, std::vector<Step>& steps, bool for_end = false) {
                 steps.push_back({Code::JumpIfFalse, Op::None, 0, m, 0, nullptr});
                 return m;
             }
-            if (m->kind != NK_INTERNALCALL && m->handler != node_kind_handler(m->kind)) return nullptr;
+            if (m->kind != NK_INTERNALCALL && m->kind != NK_CALL && m->handler != node_kind_handler(m->kind)) return nullptr;
         }
         if (depth > kDepth - 2) return nullptr;
         Op op = Op::None;
         switch (m->kind) {
+        case NK_CALL: {
+            // A call whose one result the next node keeps: a number function's.
+            Node* drop = m->next;
+            if ((m->handler != node_call && m->handler != node_call_then_drop) || !m->target || marks.empty() || !drop ||
+                drop->kind != NK_DROPFCTSTACK || drop->inner || drop->handler != node_dropfctstack ||
+                drop->number != 1 || drop->jump_target)
+                return nullptr;
+            int count = depth - marks.back();
+            if (count < 0 || m->aux != count + 1) return nullptr;
+            if (marks.size() == 1 && head->inner && head->handler == prefix_save_mark) *head_mark = true;
+            marks.pop_back();
+            binary(Code::Call, Op::None, m, count, count, 1);
+            m = drop;
+            continue;
+        }
         case NK_PUSHINT: push(Code::Number, m, m->number); continue;
         case NK_NGPUSHVAR:
             // Only the target of the assignment that ends the statement.
@@ -208,6 +232,19 @@ Node* compile(Node* head, std::vector<Step>& steps, bool for_end = false) {
     return nullptr;
 }
 
+// The statement's steps, when every mark made inside it is a call's: the
+// first argument of each call makes one, and the head's own may be one.
+Node* compile_statement(Node* head, std::vector<Step>& steps, bool* head_mark, bool for_end = false) {
+    Node* end = compile(head, steps, head_mark, for_end);
+    if (!end) return nullptr;
+    int made = *head_mark ? 1 : 0;
+    for (Node* m = head->next; m && m != end->next; m = m->next)
+        if (m->inner && m->handler == prefix_save_mark) ++made;
+    int taken = 0;
+    for (const Step& s : steps) taken += s.code == Code::Call;
+    return made == taken ? end : nullptr;
+}
+
 // Joins a variable push with the operator or element read that takes it.
 void join_steps(std::vector<Step>& steps) {
     std::vector<Step> joined;
@@ -273,11 +310,13 @@ bool counted_number_loop(const Node* branch) {
     return number_statement_body(head->next->next->next, branch);
 }
 
-static const Program* keep_steps(App* app, Node* last, const std::vector<Step>& steps) {
+static const Program* keep_steps(App* app, Node* last, const std::vector<Step>& steps, bool head_mark = false) {
     auto* p = static_cast<Program*>(arena::alloc(app->heap, sizeof(Program) + steps.size() * sizeof(Step)));
     if (!p) return nullptr;
     p->last = last;
     p->count = static_cast<uint32_t>(steps.size());
+    p->misses = 0;
+    p->head_mark = head_mark;
     std::memcpy(p->steps, steps.data(), steps.size() * sizeof(Step));
     return p;
 }
@@ -289,7 +328,8 @@ bool make_counted_loop_by_end(App* app, Node* branch) {
         head->inner != node_kind_handler(NK_PUSHVARINT) || !head->next || head->next->inner)
         return false;
     std::vector<Step> steps;
-    Node* last = compile(head->next, steps, true);
+    bool head_mark = false;
+    Node* last = compile_statement(head->next, steps, &head_mark, true);
     if (!last) return false;
     for (Node* m = head->next; m != last->next; m = m->next)
         if (m->jump_target) return false;
@@ -307,18 +347,25 @@ bool make_counted_loop_by_end(App* app, Node* branch) {
 
 Node* make_number_statement(App* app, Node* head) {
     std::vector<Step> steps;
-    Node* end = compile(head, steps);
+    bool head_mark = false;
+    Node* end = compile_statement(head, steps, &head_mark);
     if (!end) return nullptr;
     // Nothing may jump into the statement; a jump to its last node goes on
     // after it, as the statement does.
     for (Node* m = head->next; m != end; m = m->next)
         if (m->jump_target) return nullptr;
     join_steps(steps);
-    const Program* p = keep_steps(app, end, steps);
+    const Program* p = keep_steps(app, end, steps, head_mark);
     if (!p) return nullptr;
     head->aux = reinterpret_cast<intptr_t>(p);
-    if (head->inner) head->inner = node_number_statement;
-    else head->handler = node_number_statement;
+    if (head_mark) {
+        head->handler = node_number_statement;
+        head->inner = nullptr;
+    } else if (head->inner) {
+        head->inner = node_number_statement;
+    } else {
+        head->handler = node_number_statement;
+    }
     return end;
 }
 

@@ -58,6 +58,7 @@ enum class Code : uint8_t {
     VariablePair,    // FirstVariable and Variable of one node, then Binary
     ElementVariable, // Variable, then Element
     ArrayElement,    // Variable, FirstVariable or Target (the array), then ElementVariable (index: node2)
+    Call,            // the node's CALL of a number function with the top `number` operands; its result replaces them
 };
 
 struct Step {
@@ -73,6 +74,9 @@ struct Program {
     Node* last;
     uint32_t count;
     uint32_t misses;   // runs in a row that fell back to the nodes
+    // The head's save mark belongs to a call inside: the statement makes no
+    // mark, and the nodes it falls back to get it first.
+    bool head_mark;
     Step steps[1];
 };
 
