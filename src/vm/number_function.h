@@ -91,9 +91,9 @@ enum class NumberCall {
 NumberCall call_number_function(App* app, Node* start);
 
 // A call of start with these arguments inside a number statement (no
-// arguments on the stack): true with its result (0 when it returns none),
-// false when the call must run its nodes.
-bool run_number_call(App* app, Node* start, const double* args, int count, double* result);
+// arguments on the stack), for a method the object's head: true with its
+// result (0 when it returns none), false when the call must run its nodes.
+bool run_number_call(App* app, Node* start, const Var* object, const double* args, int count, double* result);
 
 // While one lives, calls of this thread run their nodes: a call that was
 // too deep for the register stack makes one while its nodes run, so that

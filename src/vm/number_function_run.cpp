@@ -163,9 +163,9 @@ inline bool bare_number(const Cell* c) {
 
 }  // namespace
 
-bool run_number_call(App* app, Node* start, const double* args, int count, double* result) {
+bool run_number_call(App* app, Node* start, const Var* object, const double* args, int count, double* result) {
     if (t_declined || !start) return false;
-    const NumberFunction* f = callee_form(app, start, vm.object);
+    const NumberFunction* f = callee_form(app, start, object);
     if (!f || f->params != count) return false;
     if (f->locals && !f->scope_made) {
         const_cast<NumberFunction*>(f)->scope_made = 1;
@@ -176,7 +176,7 @@ bool run_number_call(App* app, Node* start, const double* args, int count, doubl
     for (int p = 0; p < count; ++p) registers[p] = args[p];
     for (uint32_t l = f->params; l < uint32_t(f->params + f->locals); ++l) registers[l] = 0;
     copy_error_to_lasterror();
-    Outcome outcome = run(app, vm.object, f, registers, registers + kRegisters, t_stack->frames, result);
+    Outcome outcome = run(app, object, f, registers, registers + kRegisters, t_stack->frames, result);
     auto* own = const_cast<NumberFunction*>(f);
     if (outcome == Outcome::Full || outcome == Outcome::Stopped) {
         if (++own->misses >= kMissesBeforeRefusing) __atomic_store_n(&start->number_state, NS_REFUSED, __ATOMIC_RELEASE);

@@ -4,6 +4,9 @@
 // a number.
 #include <cstring>
 #include "core/list_element.h"
+#include "core/object_lifetime.h"
+#include "core/scope.h"
+#include "platform/arena.h"
 #include "platform/numtext.h"
 #include "vm/node_handlers.h"
 #include "vm/node_kinds.h"
@@ -23,7 +26,7 @@ namespace {
 // element (slot: where it lies in the array) or a list variable (which an
 // assignment treats as such), or a variable holding a bare number pushed
 // as the target of an assignment.
-enum class Source : uint8_t { Number, Array, Element, Target };
+enum class Source : uint8_t { Number, Array, Element, Target, Object };
 struct Operand {
     double number;
     Var* var;
@@ -102,6 +105,23 @@ inline bool combine(Op op, Operand& left, const Operand& right) {
     if (!is_value(left) || !is_value(right)) return false;
     left = {apply(op, left.number, right.number), nullptr, Source::Number, nullptr};
     return true;
+}
+
+// The live object a method call node would call on, through the node's
+// cache of the head it checked last; null when the nodes must see to it.
+inline Var* method_object(Node* call, Var* v) {
+    Var* r = resolve_alias(v);
+    if (!r || !(r->flags & VF_OBJECT) || r->number == 0) return nullptr;
+    double address = r->number;
+    auto* head = static_cast<Var*>(arena::pointer_from(address));
+    uint32_t epoch = object_heap_epoch();
+    uint32_t checked_epoch = static_cast<uint32_t>(call->cached_pos) | static_cast<uint32_t>(call->cached_pos2) << 16;
+    if (head && head == call->cached_scope && checked_epoch == epoch) return head->data ? head : nullptr;
+    if (!(head = object_at(address))) return nullptr;
+    call->cached_scope = head;
+    call->cached_pos = static_cast<uint16_t>(epoch);
+    call->cached_pos2 = static_cast<uint16_t>(epoch >> 16);
+    return head->data ? head : nullptr;
 }
 
 // Computes the statement. Returns the node the run goes on after, or null
@@ -234,7 +254,33 @@ Node* run_program(const Program* p, bool* read_list, double* result = nullptr) {
                 values[k] = args[k].number;
             }
             double value;
-            if (!run_number_call(vm.app, s->node->target, values, count, &value)) return nullptr;
+            if (!run_number_call(vm.app, s->node->target, vm.object, values, count, &value)) return nullptr;
+            top = args;
+            *top = {value, nullptr, Source::Number, nullptr};
+            break;
+        }
+        case Code::Object: {
+            Var* v = variable(s->node);
+            if (!v) return nullptr;
+            *++top = {0, v, Source::Object, nullptr};
+            break;
+        }
+        case Code::Method: {
+            auto count = static_cast<int>(s->number);
+            Operand* args = top - count;
+            Var* head = top->source == Source::Object ? method_object(s->node, top->var) : nullptr;
+            Node* start = s->node->target;
+            // The method the node found last, for this class; a private one
+            // only from inside the object.
+            if (!head || !start || s->node->text2_hash != head->class_hash || (start->private_flag && vm.object != head))
+                return nullptr;
+            double values[kDepth];
+            for (int k = 0; k < count; ++k) {
+                if (!is_value(args[k])) return nullptr;
+                values[k] = args[k].number;
+            }
+            double value;
+            if (!run_number_call(vm.app, start, head, values, count, &value)) return nullptr;
             top = args;
             *top = {value, nullptr, Source::Number, nullptr};
             break;
@@ -270,9 +316,9 @@ void node_number_statement(Node* head) {
             return;
         }
         if (++p->misses == kMissesBeforeGivingUp) {
-            if (p->head_mark) {
+            if (p->head_marks) {
                 head->inner = node_kind_handler(head->kind);
-                head->handler = prefix_save_mark;
+                head->handler = p->head_marks == 2 ? prefix_double_save_mark : prefix_save_mark;
             } else if (head->handler == node_number_statement) {
                 head->handler = node_kind_handler(head->kind);
             } else if (head->inner == node_number_statement) {
@@ -281,7 +327,7 @@ void node_number_statement(Node* head) {
         }
     }
     // The head's own routine, after the mark its prefix made.
-    if (p->head_mark) set_save_mark();
+    for (int k = 0; k < p->head_marks; ++k) set_save_mark();
     node_kind_handler(head->kind)(head);
 }
 

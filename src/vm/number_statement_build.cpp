@@ -5,6 +5,7 @@
 #include "platform/arena.h"
 #include "vm/assignment_builtins.h"
 #include "vm/node_handlers.h"
+#include "vm/method_calls.h"
 #include "vm/node_kinds.h"
 #include "vm/number_statement.h"
 #include "vm/number_steps.h"
@@ -92,7 +93,7 @@ double first_number_of(const Node* n) {
 // not form a number statement.
 // With for_end, the nodes before a FOR node that push its end: the last
 // of them, or null.
-Node* compile(Node* head, std::vector<Step>& steps, bool* head_mark, bool for_end = false) {
+Node* compile(Node* head, std::vector<Step>& steps, int* head_marks, bool for_end = false) {
     bool number_first = false;
     switch (head->kind) {
     case NK_PUSHINT: case NK_PUSHVAR: case NK_PUSHVARVAR: case NK_PUSHVARINT: case NK_PUSHINTVAR: case NK_PUSHINTINT:
@@ -106,10 +107,21 @@ Node* compile(Node* head, std::vector<Step>& steps, bool* head_mark, bool for_en
     if (own != node_kind_handler(head->kind)) return nullptr;
     if (head->inner && head->handler != prefix_save_mark && head->handler != prefix_double_save_mark) return nullptr;
     int depth = 0;
-    // Depths at the save marks of calls; the head's own mark is at 0.
-    std::vector<int> marks;
-    if (head->inner && head->handler == prefix_save_mark) marks.push_back(0);
-    *head_mark = false;
+    // Depths at the save marks of calls; the head's own marks are at 0.
+    struct Mark {
+        int depth;
+        bool head;
+    };
+    std::vector<Mark> marks;
+    if (head->inner && head->handler == prefix_save_mark) marks.push_back({0, true});
+    if (head->inner && head->handler == prefix_double_save_mark) marks.assign(2, {0, true});
+    *head_marks = 0;
+    auto take_mark = [&]() {
+        *head_marks += marks.back().head ? 1 : 0;
+        int depth_at = marks.back().depth;
+        marks.pop_back();
+        return depth_at;
+    };
     auto push = [&](Code code, Node* node, double number) {
         steps.push_back({code, Op::None, 0, node, number, nullptr});
         return ++depth;
@@ -128,9 +140,9 @@ Node* compile(Node* head, std::vector<Step>& steps, bool* head_mark, bool for_en
             (m->kind == NK_PUSHINT || m->kind == NK_PUSHVAR || m->kind == NK_PUSHVARVAR || m->kind == NK_PUSHVARINT ||
              m->kind == NK_PUSHINTVAR || m->kind == NK_PUSHINTINT)) {
             // The first argument of a call.
-            marks.push_back(depth);
+            marks.push_back({depth, false});
         } else if (m != head) {
-            if (m->target && !m->inner && m->kind != NK_CALL) return nullptr;
+            if (m->target && !m->inner && m->kind != NK_CALL && m->kind != NK_OBJRUN) return nullptr;
             if (m->inner) {
                 // The condition of IF, WHILE or UNTIL: an operator with the jump prefix.
                 if (m->handler != prefix_jump_if_false || !m->target) return nullptr;
@@ -142,7 +154,9 @@ Node* compile(Node* head, std::vector<Step>& steps, bool* head_mark, bool for_en
                 steps.push_back({Code::JumpIfFalse, Op::None, 0, m, 0, nullptr});
                 return m;
             }
-            if (m->kind != NK_INTERNALCALL && m->kind != NK_CALL && m->handler != node_kind_handler(m->kind)) return nullptr;
+            if (m->kind != NK_INTERNALCALL && m->kind != NK_CALL && m->kind != NK_OBJRUN &&
+                m->handler != node_kind_handler(m->kind))
+                return nullptr;
         }
         if (depth > kDepth - 2) return nullptr;
         Op op = Op::None;
@@ -154,17 +168,34 @@ Node* compile(Node* head, std::vector<Step>& steps, bool* head_mark, bool for_en
                 drop->kind != NK_DROPFCTSTACK || drop->inner || drop->handler != node_dropfctstack ||
                 drop->number != 1 || drop->jump_target)
                 return nullptr;
-            int count = depth - marks.back();
+            int count = depth - marks.back().depth;
             if (count < 0 || m->aux != count + 1) return nullptr;
-            if (marks.size() == 1 && head->inner && head->handler == prefix_save_mark) *head_mark = true;
-            marks.pop_back();
+            take_mark();
             binary(Code::Call, Op::None, m, count, count, 1);
             m = drop;
             continue;
         }
+        case NK_OBJRUN: {
+            // A method call on a named object (two marks under the
+            // arguments) whose one result is kept.
+            if (m->handler != node_objrun || m->aux != 0 || m->number != 1 || marks.size() < 2 ||
+                steps.empty() || steps.back().code != Code::Object)
+                return nullptr;
+            int count = depth - 1 - marks.back().depth;
+            if (count < 0 || marks[marks.size() - 2].depth != marks.back().depth) return nullptr;
+            take_mark();
+            take_mark();
+            binary(Code::Method, Op::None, m, count, count + 1, 1);
+            continue;
+        }
         case NK_PUSHINT: push(Code::Number, m, m->number); continue;
         case NK_NGPUSHVAR:
-            // Only the target of the assignment that ends the statement.
+            // The target of the assignment that ends the statement, or the
+            // object of a method call.
+            if (m->next && m->next->kind == NK_OBJRUN && !m->next->jump_target) {
+                push(Code::Object, m, 0);
+                continue;
+            }
             if (m != head) return nullptr;
             push(Code::Target, m, 0);
             continue;
@@ -233,15 +264,18 @@ Node* compile(Node* head, std::vector<Step>& steps, bool* head_mark, bool for_en
 }
 
 // The statement's steps, when every mark made inside it is a call's: the
-// first argument of each call makes one, and the head's own may be one.
-Node* compile_statement(Node* head, std::vector<Step>& steps, bool* head_mark, bool for_end = false) {
-    Node* end = compile(head, steps, head_mark, for_end);
+// first argument of each call makes one, and the head's own may be the
+// call's (all of them, or none).
+Node* compile_statement(Node* head, std::vector<Step>& steps, int* head_marks, bool for_end = false) {
+    Node* end = compile(head, steps, head_marks, for_end);
     if (!end) return nullptr;
-    int made = *head_mark ? 1 : 0;
+    int own = !head->inner ? 0 : head->handler == prefix_double_save_mark ? 2 : head->handler == prefix_save_mark ? 1 : 0;
+    if (*head_marks && *head_marks != own) return nullptr;
+    int made = *head_marks;
     for (Node* m = head->next; m && m != end->next; m = m->next)
         if (m->inner && m->handler == prefix_save_mark) ++made;
     int taken = 0;
-    for (const Step& s : steps) taken += s.code == Code::Call;
+    for (const Step& s : steps) taken += s.code == Code::Call ? 1 : s.code == Code::Method ? 2 : 0;
     return made == taken ? end : nullptr;
 }
 
@@ -310,13 +344,13 @@ bool counted_number_loop(const Node* branch) {
     return number_statement_body(head->next->next->next, branch);
 }
 
-static const Program* keep_steps(App* app, Node* last, const std::vector<Step>& steps, bool head_mark = false) {
+static const Program* keep_steps(App* app, Node* last, const std::vector<Step>& steps, int head_marks = 0) {
     auto* p = static_cast<Program*>(arena::alloc(app->heap, sizeof(Program) + steps.size() * sizeof(Step)));
     if (!p) return nullptr;
     p->last = last;
     p->count = static_cast<uint32_t>(steps.size());
     p->misses = 0;
-    p->head_mark = head_mark;
+    p->head_marks = static_cast<uint8_t>(head_marks);
     std::memcpy(p->steps, steps.data(), steps.size() * sizeof(Step));
     return p;
 }
@@ -328,8 +362,8 @@ bool make_counted_loop_by_end(App* app, Node* branch) {
         head->inner != node_kind_handler(NK_PUSHVARINT) || !head->next || head->next->inner)
         return false;
     std::vector<Step> steps;
-    bool head_mark = false;
-    Node* last = compile_statement(head->next, steps, &head_mark, true);
+    int head_marks = 0;
+    Node* last = compile_statement(head->next, steps, &head_marks, true);
     if (!last) return false;
     for (Node* m = head->next; m != last->next; m = m->next)
         if (m->jump_target) return false;
@@ -347,18 +381,18 @@ bool make_counted_loop_by_end(App* app, Node* branch) {
 
 Node* make_number_statement(App* app, Node* head) {
     std::vector<Step> steps;
-    bool head_mark = false;
-    Node* end = compile_statement(head, steps, &head_mark);
+    int head_marks = 0;
+    Node* end = compile_statement(head, steps, &head_marks);
     if (!end) return nullptr;
     // Nothing may jump into the statement; a jump to its last node goes on
     // after it, as the statement does.
     for (Node* m = head->next; m != end; m = m->next)
         if (m->jump_target) return nullptr;
     join_steps(steps);
-    const Program* p = keep_steps(app, end, steps, head_mark);
+    const Program* p = keep_steps(app, end, steps, head_marks);
     if (!p) return nullptr;
     head->aux = reinterpret_cast<intptr_t>(p);
-    if (head_mark) {
+    if (head_marks) {
         head->handler = node_number_statement;
         head->inner = nullptr;
     } else if (head->inner) {

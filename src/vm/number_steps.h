@@ -59,6 +59,8 @@ enum class Code : uint8_t {
     ElementVariable, // Variable, then Element
     ArrayElement,    // Variable, FirstVariable or Target (the array), then ElementVariable (index: node2)
     Call,            // the node's CALL of a number function with the top `number` operands; its result replaces them
+    Object,          // reference push of the node's variable: the object of a method call
+    Method,          // the node's OBJRUN of a number function: the object on top, the `number` arguments below it
 };
 
 struct Step {
@@ -74,9 +76,9 @@ struct Program {
     Node* last;
     uint32_t count;
     uint32_t misses;   // runs in a row that fell back to the nodes
-    // The head's save mark belongs to a call inside: the statement makes no
-    // mark, and the nodes it falls back to get it first.
-    bool head_mark;
+    // The head's save marks (1 or 2) belong to a call inside: the statement
+    // makes no mark, and the nodes it falls back to get them first.
+    uint8_t head_marks;
     Step steps[1];
 };
 
