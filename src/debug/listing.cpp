@@ -5,6 +5,8 @@
 #include "registry/registry.h"
 #include "platform/arena.h"
 #include "platform/numtext.h"
+#include "vm/number_statement.h"
+#include "vm/number_steps.h"
 #include "vm/node_handlers.h"
 #include "vm/node_kinds.h"
 
@@ -63,6 +65,11 @@ std::string listing_name(const Node* n) {
 }
 
 std::string listing_prefix(const Node* n) {
+    // A number statement that makes its head's marks itself.
+    if (n->handler == node_number_statement && n->aux) {
+        uint8_t marks = reinterpret_cast<const number_steps::Program*>(n->aux)->head_marks;
+        if (marks) return marks == 2 ? "(savesp2) " : "(savesp) ";
+    }
     if (!n->inner) return {};
     char buf[32];
     if (n->handler == prefix_save_mark) return "(savesp) ";

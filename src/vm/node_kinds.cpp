@@ -4,6 +4,8 @@
 #include "platform/arena.h"
 #include "vm/node_handlers.h"
 #include "vm/node_kinds.h"
+#include "vm/number_statement.h"
+#include "vm/number_steps.h"
 #include "vm/vm_hooks.h"
 
 namespace zal {
@@ -154,6 +156,9 @@ uint32_t node_kind_of_name(const char* name) {
 const char* node_listing_name(const Node* node) {
     if (node->kind == NK_INTERNALCALL) {
         Handler own = node->inner ? node->inner : node->handler;
+        // The head of a number statement keeps its routine with the steps.
+        if (own == node_number_statement && node->aux)
+            own = reinterpret_cast<const number_steps::Program*>(node->aux)->head_routine;
         if (const char* name = registry_name_of_handler(own)) return name;
         if (node->text) return node->text;   // a built-in without its routine yet
     } else if (node->kind == NK_API) {

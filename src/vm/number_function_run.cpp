@@ -1,6 +1,5 @@
 // Running number functions (see number_function.h): one loop over register
 // code, calls between number functions on a register stack of the thread.
-#include <memory>
 #include "core/scope.h"
 #include "vm/number_function.h"
 #include "vm/param_stack.h"
@@ -26,7 +25,21 @@ struct RegisterStack {
     Frame frames[kFrames];
 };
 
-thread_local std::unique_ptr<RegisterStack> t_stack;
+// The thread's register stack, made on its first number call and freed
+// when the thread ends.
+thread_local RegisterStack* t_stack = nullptr;
+
+__attribute__((noinline, cold)) RegisterStack* make_register_stack() {
+    struct Owner {
+        ~Owner() { delete t_stack; }
+    };
+    static thread_local Owner owner;
+    (void)&owner;
+    t_stack = new RegisterStack;
+    return t_stack;
+}
+
+inline RegisterStack* register_stack() { return __builtin_expect(t_stack != nullptr, 1) ? t_stack : make_register_stack(); }
 // Up while a call that filled the register stack runs its nodes: the calls
 // below it run their nodes too, so a deep recursion is not started again
 // at every level.
@@ -60,7 +73,17 @@ bool names_in(const NumberFunction* f, uint32_t first, uint32_t count, const Var
 // The form of the procedure a CALL node calls, lowered on its first call,
 // when its names are its own: no local is a global (or, in explicit mode,
 // undeclared), and inside a method none is a member of the object.
-const NumberFunction* callee_form(App* app, Node* start, const Var* object) {
+const NumberFunction* callee_form_slow(App* app, Node* start, const Var* object);
+
+inline const NumberFunction* callee_form(App* app, Node* start, const Var* object) {
+    if (__builtin_expect(__atomic_load_n(&start->number_state, __ATOMIC_ACQUIRE) == NS_LOWERED, 1)) {
+        const NumberFunction* f = start->number_function;
+        if (!f->locals && !object) return f;
+    }
+    return callee_form_slow(app, start, object);
+}
+
+__attribute__((noinline)) const NumberFunction* callee_form_slow(App* app, Node* start, const Var* object) {
     uint8_t state = __atomic_load_n(&start->number_state, __ATOMIC_ACQUIRE);
     if (state == NS_CANDIDATE) {
         // A body left for its first call is built by running its nodes.
@@ -88,8 +111,9 @@ const NumberFunction* callee_form(App* app, Node* start, const Var* object) {
 enum class Outcome { Value, None, Full, Stopped };
 
 // Runs f on the registers at base (its arguments in the first ones).
-Outcome run(App* app, const Var* object, const NumberFunction* f, double* base, double* limit, Frame* frames,
-            double* result) {
+inline __attribute__((always_inline)) Outcome run(App* app, const Var* object, const NumberFunction* f,
+                                                  RegisterStack* stack, double* result) {
+    double* base = stack->registers;
     const RegInstr* code = f->code;
     const RegInstr* pc = code;
     size_t depth = 0;
@@ -118,9 +142,9 @@ Outcome run(App* app, const Var* object, const NumberFunction* f, double* base, 
             const NumberFunction* g = start ? callee_form(app, start, object) : nullptr;
             if (!g || g->params != i.a) return Outcome::Stopped;
             double* callee_base = base + i.dst;
-            if (callee_base + g->frame > limit || depth == kFrames) return Outcome::Full;
+            if (callee_base + g->frame > stack->registers + kRegisters || depth == kFrames) return Outcome::Full;
             for (uint32_t l = g->params; l < uint32_t(g->params + g->locals); ++l) callee_base[l] = 0;
-            frames[depth++] = {pc, base, f};
+            stack->frames[depth++] = {pc, base, f};
             f = g;
             code = pc = g->code;
             base = callee_base;
@@ -145,7 +169,7 @@ Outcome run(App* app, const Var* object, const NumberFunction* f, double* base, 
         }
         // The caller's register of the call is the callee's first.
         base[0] = value;
-        const Frame& back = frames[--depth];
+        const Frame& back = stack->frames[--depth];
         pc = back.pc;
         base = back.base;
         f = back.f;
@@ -171,12 +195,12 @@ bool run_number_call(App* app, Node* start, const Var* object, const double* arg
         const_cast<NumberFunction*>(f)->scope_made = 1;
         return false;
     }
-    if (__builtin_expect(!t_stack, 0)) t_stack.reset(new RegisterStack);
-    double* registers = t_stack->registers;
+    RegisterStack* stack = register_stack();
+    double* registers = stack->registers;
     for (int p = 0; p < count; ++p) registers[p] = args[p];
     for (uint32_t l = f->params; l < uint32_t(f->params + f->locals); ++l) registers[l] = 0;
     copy_error_to_lasterror();
-    Outcome outcome = run(app, object, f, registers, registers + kRegisters, t_stack->frames, result);
+    Outcome outcome = run(app, object, f, stack, result);
     auto* own = const_cast<NumberFunction*>(f);
     if (outcome == Outcome::Full || outcome == Outcome::Stopped) {
         if (++own->misses >= kMissesBeforeRefusing) __atomic_store_n(&start->number_state, NS_REFUSED, __ATOMIC_RELEASE);
@@ -206,8 +230,8 @@ NumberCall call_number_function(App* app, Node* start) {
     Cell* mark = app->save_marks[marks - 1];
     Cell* top = app->stack_top;
     if (top->depth != mark->depth + f->params) return NumberCall::Declined;
-    if (__builtin_expect(!t_stack, 0)) t_stack.reset(new RegisterStack);
-    double* registers = t_stack->registers;
+    RegisterStack* stack = register_stack();
+    double* registers = stack->registers;
     Cell* c = top;
     for (int p = f->params - 1; p >= 0; --p, c = c->down) {
         if (!bare_number(c)) return NumberCall::Declined;
@@ -215,7 +239,7 @@ NumberCall call_number_function(App* app, Node* start) {
     }
     for (uint32_t l = f->params; l < uint32_t(f->params + f->locals); ++l) registers[l] = 0;
     double result = 0;
-    Outcome outcome = run(app, object, f, registers, registers + kRegisters, t_stack->frames, &result);
+    Outcome outcome = run(app, object, f, stack, &result);
     auto* own = const_cast<NumberFunction*>(f);
     if (outcome == Outcome::Full || outcome == Outcome::Stopped) {
         if (++own->misses >= kMissesBeforeRefusing) __atomic_store_n(&start->number_state, NS_REFUSED, __ATOMIC_RELEASE);

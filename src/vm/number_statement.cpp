@@ -245,7 +245,8 @@ Node* run_program(const Program* p, bool* read_list, double* result = nullptr) {
                 return nullptr;
             break;
         }
-        case Code::Call: {
+        case Code::Call:
+        case Code::CallStatement: {
             auto count = static_cast<int>(s->number);
             Operand* args = top - count + 1;
             double values[kDepth];
@@ -255,6 +256,7 @@ Node* run_program(const Program* p, bool* read_list, double* result = nullptr) {
             }
             double value;
             if (!run_number_call(vm.app, s->node->target, vm.object, values, count, &value)) return nullptr;
+            if (s->code == Code::CallStatement) return p->last;
             top = args;
             *top = {value, nullptr, Source::Number, nullptr};
             break;
@@ -317,18 +319,18 @@ void node_number_statement(Node* head) {
         }
         if (++p->misses == kMissesBeforeGivingUp) {
             if (p->head_marks) {
-                head->inner = node_kind_handler(head->kind);
+                head->inner = p->head_routine;
                 head->handler = p->head_marks == 2 ? prefix_double_save_mark : prefix_save_mark;
             } else if (head->handler == node_number_statement) {
-                head->handler = node_kind_handler(head->kind);
+                head->handler = p->head_routine;
             } else if (head->inner == node_number_statement) {
-                head->inner = node_kind_handler(head->kind);
+                head->inner = p->head_routine;
             }
         }
     }
-    // The head's own routine, after the mark its prefix made.
+    // The head's own routine, after the marks its prefix made.
     for (int k = 0; k < p->head_marks; ++k) set_save_mark();
-    node_kind_handler(head->kind)(head);
+    p->head_routine(head);
 }
 
 // A later pass of a counted loop after a checked one: the variable and

@@ -99,12 +99,22 @@ Node* compile(Node* head, std::vector<Step>& steps, int* head_marks, bool for_en
     case NK_PUSHINT: case NK_PUSHVAR: case NK_PUSHVARVAR: case NK_PUSHVARINT: case NK_PUSHINTVAR: case NK_PUSHINTINT:
     case NK_NGPUSHVAR:
         break;
+    case NK_CALL:
+        // A call without arguments: its mark is the head's.
+        if (for_end || !head->inner) return nullptr;
+        break;
+    case NK_INTERNALCALL:
+        // The mark of a call without arguments.
+        if (for_end || head->inner || head->handler != node_savesp) return nullptr;
+        break;
     default:
         if (!for_end || variable_number_op(head->kind, &number_first) == Op::None) return nullptr;
         break;
     }
     Handler own = head->inner ? head->inner : head->handler;
-    if (own != node_kind_handler(head->kind)) return nullptr;
+    if (own != node_kind_handler(head->kind) && !(head->kind == NK_CALL && own == node_call_then_drop) &&
+        !(head->kind == NK_INTERNALCALL && own == node_savesp))
+        return nullptr;
     if (head->inner && head->handler != prefix_save_mark && head->handler != prefix_double_save_mark) return nullptr;
     int depth = 0;
     // Depths at the save marks of calls; the head's own marks are at 0.
@@ -131,6 +141,10 @@ Node* compile(Node* head, std::vector<Step>& steps, int* head_marks, bool for_en
         depth += pushes - pops;
     };
     for (Node* m = head; m; m = m->next) {
+        if (m == head && m->kind == NK_INTERNALCALL) {
+            marks.push_back({0, false});
+            continue;
+        }
         if (for_end && m->kind == NK_FOR) {
             if (depth != 1 || m == head) return nullptr;
             steps.push_back({Code::Result, Op::None, 0, m, 0, nullptr});
@@ -162,15 +176,22 @@ Node* compile(Node* head, std::vector<Step>& steps, int* head_marks, bool for_en
         Op op = Op::None;
         switch (m->kind) {
         case NK_CALL: {
-            // A call whose one result the next node keeps: a number function's.
+            // A call of a number function whose one result the next node
+            // keeps, or whose result it drops at the end of the statement.
             Node* drop = m->next;
-            if ((m->handler != node_call && m->handler != node_call_then_drop) || !m->target || marks.empty() || !drop ||
+            Handler call = m->inner ? m->inner : m->handler;
+            if ((call != node_call && call != node_call_then_drop) || !m->target || marks.empty() || !drop ||
                 drop->kind != NK_DROPFCTSTACK || drop->inner || drop->handler != node_dropfctstack ||
-                drop->number != 1 || drop->jump_target)
+                (drop->number != 1 && drop->number != 0) || drop->jump_target)
                 return nullptr;
             int count = depth - marks.back().depth;
             if (count < 0 || m->aux != count + 1) return nullptr;
             take_mark();
+            if (drop->number == 0) {
+                if (depth != count) return nullptr;
+                binary(Code::CallStatement, Op::None, m, count, count, 0);
+                return drop;
+            }
             binary(Code::Call, Op::None, m, count, count, 1);
             m = drop;
             continue;
@@ -271,11 +292,12 @@ Node* compile_statement(Node* head, std::vector<Step>& steps, int* head_marks, b
     if (!end) return nullptr;
     int own = !head->inner ? 0 : head->handler == prefix_double_save_mark ? 2 : head->handler == prefix_save_mark ? 1 : 0;
     if (*head_marks && *head_marks != own) return nullptr;
-    int made = *head_marks;
+    int made = *head_marks + (head->kind == NK_INTERNALCALL ? 1 : 0);
     for (Node* m = head->next; m && m != end->next; m = m->next)
         if (m->inner && m->handler == prefix_save_mark) ++made;
     int taken = 0;
-    for (const Step& s : steps) taken += s.code == Code::Call ? 1 : s.code == Code::Method ? 2 : 0;
+    for (const Step& s : steps)
+        taken += s.code == Code::Call || s.code == Code::CallStatement ? 1 : s.code == Code::Method ? 2 : 0;
     return made == taken ? end : nullptr;
 }
 
@@ -344,13 +366,15 @@ bool counted_number_loop(const Node* branch) {
     return number_statement_body(head->next->next->next, branch);
 }
 
-static const Program* keep_steps(App* app, Node* last, const std::vector<Step>& steps, int head_marks = 0) {
+static const Program* keep_steps(App* app, Node* last, const std::vector<Step>& steps, int head_marks = 0,
+                                 Handler head_routine = nullptr) {
     auto* p = static_cast<Program*>(arena::alloc(app->heap, sizeof(Program) + steps.size() * sizeof(Step)));
     if (!p) return nullptr;
     p->last = last;
     p->count = static_cast<uint32_t>(steps.size());
     p->misses = 0;
     p->head_marks = static_cast<uint8_t>(head_marks);
+    p->head_routine = head_routine;
     std::memcpy(p->steps, steps.data(), steps.size() * sizeof(Step));
     return p;
 }
@@ -389,7 +413,7 @@ Node* make_number_statement(App* app, Node* head) {
     for (Node* m = head->next; m != end; m = m->next)
         if (m->jump_target) return nullptr;
     join_steps(steps);
-    const Program* p = keep_steps(app, end, steps, head_marks);
+    const Program* p = keep_steps(app, end, steps, head_marks, head->inner ? head->inner : head->handler);
     if (!p) return nullptr;
     head->aux = reinterpret_cast<intptr_t>(p);
     if (head_marks) {

@@ -59,6 +59,7 @@ enum class Code : uint8_t {
     ElementVariable, // Variable, then Element
     ArrayElement,    // Variable, FirstVariable or Target (the array), then ElementVariable (index: node2)
     Call,            // the node's CALL of a number function with the top `number` operands; its result replaces them
+    CallStatement,   // Call whose result nobody keeps: the end of the statement
     Object,          // reference push of the node's variable: the object of a method call
     Method,          // the node's OBJRUN of a number function: the object on top, the `number` arguments below it
 };
@@ -79,6 +80,7 @@ struct Program {
     // The head's save marks (1 or 2) belong to a call inside: the statement
     // makes no mark, and the nodes it falls back to get them first.
     uint8_t head_marks;
+    Handler head_routine;   // the head's own routine, which the nodes run with
     Step steps[1];
 };
 
