@@ -47,11 +47,22 @@ void node_counted_number_loop(Node* branch);
 bool counted_number_loop(const Node* branch);
 
 // The same for a counted loop whose end is an expression of bare numbers
-// (FOR (j$, 0, n$ - 2 - i$), no step): the end is computed from steps kept
-// at the BRANCH node's aux on every pass, as the head's nodes would
-// compute it; every pass is checked. Gives branch the routine when the
-// loop is such a loop.
+// (FOR (j$, 0, n$ - 2 - i$), no step): the end is computed on every pass
+// from steps kept at the BRANCH node's aux, as the head's nodes would
+// compute it. Its body may also hold increments, plain jumps and nested
+// WHILE loops of number statements, and each statement of it is trusted
+// once it computed in a checked run (see number_region.h). Gives branch
+// the routine when the loop is such a loop.
 void node_counted_number_loop_by_end(Node* branch);
 bool make_counted_loop_by_end(App* app, Node* branch);
+
+// The plain jump back of a loop whose condition and body are number
+// statements, increments and nested such loops (WHILE): runs the loop's
+// passes here as long as every statement computes in one run, trusting a
+// statement's records once it computed in a checked run; anything else
+// hands the run back to the nodes at the statement concerned. Gives branch
+// the routine (its region kept at aux) when the loop is such a loop.
+void node_number_while_loop(Node* branch);
+bool make_number_while_loop(App* app, Node* branch);
 
 }  // namespace zal

@@ -6,8 +6,8 @@
 #include "vm/assignment_builtins.h"
 #include "vm/node_handlers.h"
 #include "vm/node_kinds.h"
+#include "vm/number_region.h"
 #include "vm/number_statement.h"
-#include "vm/number_steps.h"
 #include "vm/operator_builtins.h"
 
 namespace zal {
@@ -99,7 +99,8 @@ Node* compile(Node* head, std::vector<Step>& steps, bool for_end = false) {
     case NK_NGPUSHVAR:
         break;
     default:
-        if (!for_end || variable_number_op(head->kind, &number_first) == Op::None) return nullptr;
+        // A variable and a number (n$ * 2), as the first operand.
+        if (variable_number_op(head->kind, &number_first) == Op::None) return nullptr;
         break;
     }
     Handler own = head->inner ? head->inner : head->handler;
@@ -295,12 +296,19 @@ bool make_counted_loop_by_end(App* app, Node* branch) {
         if (m->jump_target) return false;
     Node* for_node = last->next;
     if (for_node->handler != node_kind_handler(NK_FOR) || for_node->inner || for_node->jump_target ||
-        for_node->target != branch || !number_statement_body(for_node->next, branch))
+        for_node->target != branch)
         return false;
     join_steps(steps);
-    const Program* p = keep_steps(app, last, steps);
-    if (!p) return false;
-    branch->aux = reinterpret_cast<intptr_t>(p);
+    // The end's steps, copied into the region's block.
+    std::vector<uint64_t> buffer((sizeof(Program) + steps.size() * sizeof(Step)) / sizeof(uint64_t) + 1);
+    auto* end = reinterpret_cast<Program*>(buffer.data());
+    end->last = last;
+    end->count = static_cast<uint32_t>(steps.size());
+    end->misses = 0;
+    std::memcpy(end->steps, steps.data(), steps.size() * sizeof(Step));
+    const Region* body = make_region(app, for_node->next, branch, end);
+    if (!body) return false;
+    branch->aux = reinterpret_cast<intptr_t>(body);
     branch->handler = node_counted_number_loop_by_end;
     return true;
 }
