@@ -228,12 +228,157 @@ Node* run_program(const Program* p, bool* read_list, double* result = nullptr) {
                 return nullptr;
             break;
         }
+        case Code::ElementVariableNumber: {
+            Operand index;
+            if (!operand_of(variable(s->node), index) ||
+                !combine(s->op, index, Operand{s->number, nullptr, Source::Number, nullptr}) ||
+                !read_element(*top, index))
+                return nullptr;
+            break;
+        }
+        case Code::ArrayElementNumber: {
+            Var* array = s->first ? first_variable(s->node) : variable(s->node);
+            Operand index;
+            if (!operand_of(array, *++top) || !operand_of(variable(s->node2), index) ||
+                !combine(s->op, index, Operand{s->number, nullptr, Source::Number, nullptr}) ||
+                !read_element(*top, index))
+                return nullptr;
+            break;
+        }
         case Code::Result:
             if (!is_value(*top)) return nullptr;
             *result = top->number;
             return p->last;
         case Code::JumpIfFalse: {
             Node* next = top->number != 0 ? p->last : p->last->target;
+            if (vm.app->temporaries) free_temporaries(vm.app, vm.app->call_depth);
+            return next;
+        }
+        }
+    }
+}
+
+// The trusted form on plain doubles: a statement that computed in a
+// checked run of the same loop routine, with nothing but such statements run
+// since. Each operand has the kind that run found (a variable without data
+// is a bare number, one with data an array of numbers, an element a slot of
+// one), so only what such statements change is tested: an index's range.
+// Returns what run_program returns.
+inline Node* run_trusted(const Program* p, double* result = nullptr) {
+    double number[kDepth];
+    Var* var[kDepth];     // a variable pushed as the target or as an array
+    char* slot[kDepth];   // an element read: where it lies
+    int top = -1;
+    // The element of the array at top - 1 by the index on top, into top - 1.
+    auto element = [&](Var* array, double index) {
+        if (!(index > -1.0 && index < static_cast<double>(array->elem_count))) return false;
+        char* at = static_cast<char*>(array->data) + static_cast<int64_t>(index) * 8;
+        slot[top] = at;
+        std::memcpy(&number[top], at, sizeof(double));
+        return true;
+    };
+    auto push_variable = [&](Var* v) {
+        ++top;
+        var[top] = v;
+        slot[top] = nullptr;
+        number[top] = v->number;
+    };
+    auto store = [&](double value) {
+        if (slot[0]) std::memcpy(slot[0], &value, sizeof value);
+        else var[0]->number = value;
+    };
+    for (const Step* s = p->steps;; ++s) {
+        switch (s->code) {
+        case Code::Number:
+            number[++top] = s->number;
+            slot[top] = nullptr;
+            break;
+        case Code::Variable:
+        case Code::Target:
+            push_variable(s->node->cached_var);
+            break;
+        case Code::FirstVariable:
+            push_variable(s->node->cached_var2);
+            break;
+        case Code::Binary:
+            --top;
+            number[top] = apply(s->op, number[top], number[top + 1]);
+            slot[top] = nullptr;
+            break;
+        case Code::BinaryNumber:
+            number[top] = apply(s->op, number[top], s->number);
+            slot[top] = nullptr;
+            break;
+        case Code::VariableNumber:
+            number[++top] = apply(s->op, s->node->cached_var->number, s->number);
+            slot[top] = nullptr;
+            break;
+        case Code::NumberVariable:
+            number[++top] = apply(s->op, s->number, s->node->cached_var->number);
+            slot[top] = nullptr;
+            break;
+        case Code::Element:
+            --top;
+            if (!element(var[top], number[top + 1])) return nullptr;
+            break;
+        case Code::NamedElement:
+            if (!element(s->node->cached_var, number[top])) return nullptr;
+            break;
+        case Code::NamedElementAt:
+            ++top;
+            if (!element(s->node->cached_var, s->number)) return nullptr;
+            break;
+        case Code::Assign:
+            s->node->cached_var->number = number[top];
+            return p->last;
+        case Code::NamedUpdate: {
+            Var* v = s->node->cached_var;
+            v->number = apply(s->op, v->number, number[top]);
+            return p->last;
+        }
+        case Code::Increment:
+            s->node->cached_var->number += s->number;
+            return p->last;
+        case Code::SetNumber:
+            s->node->cached_var->number = s->number;
+            return p->last;
+        case Code::StackUpdate:
+            store(apply(s->op, number[0], number[1]));
+            return p->last;
+        case Code::StackAssign:
+            store(number[1]);
+            return p->last;
+        case Code::BinaryVariable:
+            number[top] = apply(s->op, number[top], s->node->cached_var->number);
+            slot[top] = nullptr;
+            break;
+        case Code::VariablePair:
+            ++top;
+            number[top] = apply(s->op, s->node->cached_var2->number, s->node->cached_var->number);
+            slot[top] = nullptr;
+            break;
+        case Code::ElementVariable:
+            if (!element(var[top], s->node->cached_var->number)) return nullptr;
+            break;
+        case Code::ArrayElement:
+            ++top;
+            if (!element(s->first ? s->node->cached_var2 : s->node->cached_var, s->node2->cached_var->number))
+                return nullptr;
+            break;
+        case Code::ElementVariableNumber:
+            if (!element(var[top], apply(s->op, s->node->cached_var->number, s->number))) return nullptr;
+            break;
+        case Code::ArrayElementNumber:
+            ++top;
+            if (!element(s->first ? s->node->cached_var2 : s->node->cached_var,
+                         apply(s->op, s->node2->cached_var->number, s->number)))
+                return nullptr;
+            break;
+        case Code::Result:
+            *result = number[top];
+            return p->last;
+        case Code::JumpIfFalse: {
+            Node* next = number[top] != 0 ? p->last : p->last->target;
             if (vm.app->temporaries) free_temporaries(vm.app, vm.app->call_depth);
             return next;
         }

@@ -26,10 +26,14 @@ constexpr uint16_t kRegionEnd = 0xFFFE;    // the loop's jump back
 constexpr uint16_t kRegionExit = 0xFFFF;   // after the loop's jump back
 constexpr uint32_t kMaxRegionEntries = 64;  // one bit each for trust
 
+enum class EntryKind : uint8_t { Statement, Jump, Increment, SetNumber };
+
 struct RegionEntry {
     Node* head;
     const Program* program;   // null for a jump
     Handler own;              // the head's routine while the entry runs here
+    double number;            // Increment: the change; SetNumber: the value
+    EntryKind kind;
     uint16_t next;            // after the statement, or the jump's landing
     uint16_t on_false;        // a condition that is false
 };
@@ -45,25 +49,42 @@ enum class RegionOutcome : uint8_t { End, Exit, Fallback };
 // Runs the entries from the first one until a jump reaches the loop's jump
 // back (End) or leaves the loop (Exit), or an entry cannot be made here
 // (Fallback, *at: the node the chain must run from; nothing of that entry
-// was done). trusted holds one bit per entry (see above).
+// was done). trusted holds one bit per entry (see above); a trusted entry
+// also had its routine tested, which nothing run here changes.
 inline RegionOutcome run_region(const Region* r, uint64_t& trusted, Node** at) {
     uint32_t k = 0;
     for (;;) {
         if (k >= r->count) return k == kRegionEnd ? RegionOutcome::End : RegionOutcome::Exit;
         const RegionEntry& e = r->entries[k];
-        if (__builtin_expect(e.head->handler != e.own, 0)) {
-            *at = e.head;
-            return RegionOutcome::Fallback;
-        }
-        if (!e.program) {
-            k = e.next;
-            continue;
-        }
         const uint64_t bit = uint64_t{1} << k;
-        Node* last;
-        if (trusted & bit) {
-            last = run_program<false>(e.program, nullptr);
+        Node* last = nullptr;
+        if (__builtin_expect((trusted & bit) != 0, 1)) {
+            switch (e.kind) {
+            case EntryKind::Jump:
+                k = e.next;
+                continue;
+            case EntryKind::Increment:
+                e.head->cached_var->number += e.number;
+                k = e.next;
+                continue;
+            case EntryKind::SetNumber:
+                e.head->cached_var->number = e.number;
+                k = e.next;
+                continue;
+            case EntryKind::Statement:
+                last = run_trusted(e.program);
+                break;
+            }
         } else {
+            if (e.head->handler != e.own) {
+                *at = e.head;
+                return RegionOutcome::Fallback;
+            }
+            if (e.kind == EntryKind::Jump) {
+                trusted |= bit;
+                k = e.next;
+                continue;
+            }
             bool read_list = false;
             last = run_program<true>(e.program, &read_list);
             if (last && !read_list && !vm.app->temporaries) trusted |= bit;

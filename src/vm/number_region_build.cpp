@@ -94,7 +94,9 @@ const Region* make_region(App* app, Node* first, Node* end, const Program* end_p
     for (size_t k = 0; k < count; ++k) {
         const Draft& d = drafts[k];
         RegionEntry& e = r->entries[k];
-        e = {d.head, d.program, d.head->handler, 0, kRegionExit};
+        EntryKind kind = d.single ? (d.code == Code::SetNumber ? EntryKind::SetNumber : EntryKind::Increment)
+                                  : d.program ? EntryKind::Statement : EntryKind::Jump;
+        e = {d.head, d.program, d.head->handler, d.number, kind, 0, kRegionExit};
         if (!index_of(d.goes_on, &e.next) || (d.if_false && !index_of(d.if_false, &e.on_false))) {
             arena::free(block);
             return nullptr;

@@ -58,7 +58,7 @@ void node_counted_number_loop(Node* n) {
             Node* last = nullptr;
             const auto* p = reinterpret_cast<const Program*>(s->aux);
             if (s->handler == node_number_statement && !(vm.no_alias | vm.assign_push))
-                last = trusted ? run_program<false>(p, &read_list) : run_program<true>(p, &read_list);
+                last = trusted ? run_trusted(p) : run_program<true>(p, &read_list);
             if (!last) {
                 // The nodes from this statement on run themselves.
                 vm.node = s->prev;
@@ -99,7 +99,7 @@ void node_counted_number_loop_by_end(Node* n) {
         double end;
         Var* v;
         if (end_trusted) {
-            if (!run_program<false>(end_program, nullptr, &end)) {
+            if (!run_trusted(end_program, &end)) {
                 vm.node = n->target;
                 return;
             }

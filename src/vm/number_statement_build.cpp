@@ -216,7 +216,14 @@ void join_steps(std::vector<Step>& steps) {
         const Step& s = steps[k];
         const Step* next = k + 1 < steps.size() ? &steps[k + 1] : nullptr;
         const Step* after = k + 2 < steps.size() ? &steps[k + 2] : nullptr;
-        if (s.code == Code::FirstVariable && next && next->code == Code::Variable && next->node == s.node && after &&
+        if (s.code == Code::Variable && next && next->code == Code::BinaryNumber && after &&
+            after->code == Code::Element) {
+            joined.push_back({Code::ElementVariableNumber, next->op, 0, s.node, next->number, nullptr});
+            k += 2;
+        } else if (s.code == Code::VariableNumber && next && next->code == Code::Element) {
+            joined.push_back({Code::ElementVariableNumber, s.op, 0, s.node, s.number, nullptr});
+            k += 1;
+        } else if (s.code == Code::FirstVariable && next && next->code == Code::Variable && next->node == s.node && after &&
             after->code == Code::Binary) {
             joined.push_back({Code::VariablePair, after->op, 0, s.node, 0, nullptr});
             k += 2;
@@ -240,6 +247,11 @@ void join_steps(std::vector<Step>& steps) {
             next->code == Code::ElementVariable) {
             // The array operand is tested by the element read itself.
             joined.push_back({Code::ArrayElement, Op::None, uint8_t(s.code == Code::FirstVariable), s.node, 0, next->node});
+            k += 1;
+        } else if ((s.code == Code::Variable || s.code == Code::FirstVariable || s.code == Code::Target) && next &&
+                   next->code == Code::ElementVariableNumber) {
+            joined.push_back({Code::ArrayElementNumber, next->op, uint8_t(s.code == Code::FirstVariable), s.node,
+                              next->number, next->node});
             k += 1;
         } else {
             joined.push_back(s);

@@ -60,6 +60,8 @@ enum class Code : uint8_t {
     VariablePair,    // FirstVariable and Variable of one node, then Binary
     ElementVariable, // Variable, then Element
     ArrayElement,    // Variable, FirstVariable or Target (the array), then ElementVariable (index: node2)
+    ElementVariableNumber,  // Variable and BinaryNumber, or VariableNumber, then Element: a[j + 1]
+    ArrayElementNumber,     // the array as for ArrayElement, then ElementVariableNumber (index: node2)
 };
 
 struct Step {
