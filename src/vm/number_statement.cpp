@@ -44,36 +44,26 @@ static inline void trusted_step(Node* head, Node* for_node) {
 
 void node_counted_number_loop(Node* n) {
     Node* head = n->target->next;
-    if (head->handler != prefix_save_mark || head->inner != node_counted_for || !step_counted_loop(head)) {
+    if (head->handler != prefix_save_mark || head->inner != node_counted_for || (vm.no_alias | vm.assign_push) ||
+        !step_counted_loop(head)) {
         vm.node = n->target;
         return;
     }
+    const auto* body = reinterpret_cast<const Region*>(n->aux);
     Node* for_node = head->next->next;
-    bool trusted = false;
-    while (vm.node == for_node && !vm.stop) {
-        bool read_list = false;
-        // A statement an IF condition jumped over was not checked.
-        bool skipped = false;
-        for (Node* s = for_node->next; s != n;) {
-            Node* last = nullptr;
-            const auto* p = reinterpret_cast<const Program*>(s->aux);
-            if (s->handler == node_number_statement && !(vm.no_alias | vm.assign_push))
-                last = trusted ? run_trusted(p) : run_program<true>(p, &read_list);
-            if (!last) {
-                // The nodes from this statement on run themselves.
-                vm.node = s->prev;
-                return;
-            }
-            skipped |= last != p->last;
-            s = last->next;
+    uint64_t trusted = 0;
+    // The step takes the records of the first checked one.
+    bool step_trusted = !vm.app->temporaries;
+    Node* at = nullptr;
+    while (vm.node == for_node) {
+        switch (run_region(body, trusted, &at)) {
+        case RegionOutcome::End: break;
+        case RegionOutcome::Exit: vm.node = n; return;
+        case RegionOutcome::Fallback: vm.node = at->prev; return;
         }
-        if (trusted && !vm.app->temporaries) {
+        if (step_trusted && !vm.app->temporaries) {
             trusted_step(head, for_node);
-            continue;
-        }
-        // Trusted passes take the records of a checked pass that ran every statement.
-        trusted = !read_list && !vm.app->temporaries && !skipped;
-        if (!step_counted_loop(head)) {
+        } else if (!step_counted_loop(head)) {
             vm.node = n->target;
             return;
         }

@@ -262,28 +262,17 @@ void join_steps(std::vector<Step>& steps) {
 
 }  // namespace
 
-// The body of a loop from first to the jump back: number statements only.
-static bool number_statement_body(const Node* first, const Node* branch) {
-    const Node* s = first;
-    if (s == branch) return false;
-    // The conditions of IF (no ELSE) jump to the last node of a later
-    // statement of the body: targets not reached yet.
-    std::vector<const Node*> targets;
-    while (s != branch) {
-        if (!s || s->jump_target || s->inner || s->handler != node_number_statement) return false;
-        const auto* p = reinterpret_cast<const Program*>(s->aux);
-        std::erase(targets, p->last);
-        if (p->steps[p->count - 1].code == Code::JumpIfFalse) targets.push_back(p->last->target);
-        s = p->last->next;
-    }
-    return targets.empty();
-}
-
-bool counted_number_loop(const Node* branch) {
-    if (branch->kind != NK_BRANCH || branch->inner || !branch->target) return false;
+bool make_counted_number_loop(App* app, Node* branch) {
+    if (branch->kind != NK_BRANCH || branch->inner || !branch->target || branch->aux ||
+        branch->handler != node_branch_to_counted_loop)
+        return false;
     const Node* head = branch->target->next;
     if (!head || head->handler != prefix_save_mark || head->inner != node_counted_for) return false;
-    return number_statement_body(head->next->next->next, branch);
+    const Region* body = make_region(app, head->next->next->next, branch);
+    if (!body) return false;
+    branch->aux = reinterpret_cast<intptr_t>(body);
+    branch->handler = node_counted_number_loop;
+    return true;
 }
 
 static const Program* keep_steps(App* app, Node* last, const std::vector<Step>& steps) {
