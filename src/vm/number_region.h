@@ -99,7 +99,10 @@ inline RegionOutcome run_region(const Region* r, uint64_t& trusted, Node** at) {
 
 // The region of the nodes from first up to end (not included), kept in one
 // block of the application heap (with end_program copied into it when
-// given); null when they do not form one.
-const Region* make_region(App* app, Node* first, Node* end, const Program* end_program = nullptr);
+// given); null when they do not form one. loop_head, when given, is the
+// head of the counted loop whose body the region is: a jump landing there
+// (CONTINUE) ends the pass as the loop's jump back does.
+const Region* make_region(App* app, Node* first, Node* end, const Node* loop_head = nullptr,
+                          const Program* end_program = nullptr);
 
 }  // namespace zal::number_steps

@@ -41,7 +41,7 @@ size_t program_size(uint32_t steps) { return sizeof(Program) + (steps - 1) * siz
 
 }  // namespace
 
-const Region* make_region(App* app, Node* first, Node* end, const Program* end_program) {
+const Region* make_region(App* app, Node* first, Node* end, const Node* loop_head, const Program* end_program) {
     std::vector<Draft> drafts;
     for (Node* s = first; s != end;) {
         if (!s || s->inner || drafts.size() == kMaxRegionEntries) return nullptr;
@@ -56,8 +56,11 @@ const Region* make_region(App* app, Node* first, Node* end, const Program* end_p
                    !s->target) {
             drafts.push_back({s, nullptr, code, number, true, s->next, nullptr});
             s = s->next;
-        } else if ((s->handler == node_branch || s->handler == node_number_while_loop) && s->target &&
-                   s->target->next) {
+        } else if (s->target && s->target->next &&
+                   (s->handler == node_branch || s->handler == node_number_while_loop ||
+                    // CONTINUE of the counted loop: what its jump back does.
+                    (s->target->next == loop_head &&
+                     (s->handler == node_branch_to_counted_loop || s->handler == node_counted_number_loop)))) {
             drafts.push_back({s, nullptr, Code::Increment, 0, false, s->target->next, nullptr});
             s = s->next;
         } else {
@@ -66,7 +69,7 @@ const Region* make_region(App* app, Node* first, Node* end, const Program* end_p
     }
     if (drafts.empty()) return nullptr;
     auto index_of = [&](const Node* n, uint16_t* out) {
-        if (n == end) return *out = kRegionEnd, true;
+        if (n == end || (loop_head && n == loop_head)) return *out = kRegionEnd, true;
         if (n == end->next) return *out = kRegionExit, true;
         for (size_t k = 0; k < drafts.size(); ++k)
             if (drafts[k].head == n) return *out = static_cast<uint16_t>(k), true;

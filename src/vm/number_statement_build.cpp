@@ -268,7 +268,7 @@ bool make_counted_number_loop(App* app, Node* branch) {
         return false;
     const Node* head = branch->target->next;
     if (!head || head->handler != prefix_save_mark || head->inner != node_counted_for) return false;
-    const Region* body = make_region(app, head->next->next->next, branch);
+    const Region* body = make_region(app, head->next->next->next, branch, head);
     if (!body) return false;
     branch->aux = reinterpret_cast<intptr_t>(body);
     branch->handler = node_counted_number_loop;
@@ -307,7 +307,7 @@ bool make_counted_loop_by_end(App* app, Node* branch) {
     end->count = static_cast<uint32_t>(steps.size());
     end->misses = 0;
     std::memcpy(end->steps, steps.data(), steps.size() * sizeof(Step));
-    const Region* body = make_region(app, for_node->next, branch, end);
+    const Region* body = make_region(app, for_node->next, branch, head, end);
     if (!body) return false;
     branch->aux = reinterpret_cast<intptr_t>(body);
     branch->handler = node_counted_number_loop_by_end;
