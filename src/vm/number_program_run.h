@@ -53,18 +53,6 @@ inline bool checked_operand(Var* v, Operand& out, bool* read_list) {
     return false;
 }
 
-// Trusted form (see run_program): a record found before to hold a bare
-// number or to be an array of numbers, which only numbers were written to.
-inline bool trusted_operand(Var* v, Operand& out) {
-    if (__builtin_expect(!v->data, 1)) {
-        out = {v->number, v, Source::Number, nullptr};
-        return true;
-    }
-    if (!number_array(v)) return false;
-    out = {0, v, Source::Array, nullptr};
-    return true;
-}
-
 // The element of a number array at an index; false out of range.
 inline bool read_element(Operand& array, const Operand& index) {
     if (array.source != Source::Array || index.source == Source::Array) return false;
@@ -95,22 +83,15 @@ inline bool combine(Op op, Operand& left, const Operand& right) {
     return true;
 }
 
-// Computes the statement. Returns the node the run goes on after, or null
-// (nothing changed) when the nodes must run themselves. The checked form
-// looks every variable up and tests it; read_list tells whether a list
-// variable was read. The trusted form takes the variables the nodes'
-// caches hold as they were found by a checked run of the same statements
-// just before, with nothing run in between but these statements (which
-// write bare numbers into bare-number variables only).
-template <bool kChecked>
-Node* run_program(const Program* p, bool* read_list, double* result = nullptr) {
-    auto variable = [](Node* n) { return kChecked ? node_existing_variable(n) : n->cached_var; };
-    auto first_variable = [](Node* n) { return kChecked ? node_first_existing_variable(n) : n->cached_var2; };
-    auto operand_of = [read_list](Var* v, Operand& out) {
-        if constexpr (kChecked) return checked_operand(v, out, read_list);
-        else return trusted_operand(v, out);
-    };
-    auto writable = [](Var* v) { return !kChecked || (v && plain_number_var(v)); };
+// Computes the statement, looking every variable up and testing it.
+// Returns the node the run goes on after, or null (nothing changed) when
+// the nodes must run themselves; read_list tells whether a list variable
+// was read. See run_trusted for later runs inside a loop routine.
+inline Node* run_program(const Program* p, bool* read_list, double* result = nullptr) {
+    auto variable = [](Node* n) { return node_existing_variable(n); };
+    auto first_variable = [](Node* n) { return node_first_existing_variable(n); };
+    auto operand_of = [read_list](Var* v, Operand& out) { return checked_operand(v, out, read_list); };
+    auto writable = [](Var* v) { return v && plain_number_var(v); };
     Operand stack[kDepth];
     Operand* top = stack - 1;   // the top operand
     for (const Step* s = p->steps;; ++s) {

@@ -86,7 +86,7 @@ inline RegionOutcome run_region(const Region* r, uint64_t& trusted, Node** at) {
                 continue;
             }
             bool read_list = false;
-            last = run_program<true>(e.program, &read_list);
+            last = run_program(e.program, &read_list);
             if (last && !read_list && !vm.app->temporaries) trusted |= bit;
         }
         if (__builtin_expect(!last, 0)) {

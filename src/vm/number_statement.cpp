@@ -21,7 +21,7 @@ void node_number_statement(Node* head) {
     auto* p = reinterpret_cast<Program*>(head->aux);
     if (__builtin_expect(!(vm.no_alias | vm.assign_push), 1)) {
         bool read_list = false;
-        if (Node* last = run_program<true>(p, &read_list)) {
+        if (Node* last = run_program(p, &read_list)) {
             if (p->misses) p->misses = 0;   // no store on the common path
             vm.node = last;
             return;
@@ -96,7 +96,7 @@ void node_counted_number_loop_by_end(Node* n) {
             v = head->cached_var;
         } else {
             bool read_list = false;
-            if (!run_program<true>(end_program, &read_list, &end) || !(v = node_existing_variable(head)) ||
+            if (!run_program(end_program, &read_list, &end) || !(v = node_existing_variable(head)) ||
                 !plain_number_var(v)) {
                 vm.node = n->target;
                 return;
