@@ -44,8 +44,9 @@ void fuse_number_statements(App* app) {
     }
     // Loops whose bodies became number statements only.
     for (Node* n = app->first_node; n; n = n->next)
-        if (n->handler == node_branch_to_counted_loop && counted_number_loop(n)) n->handler = node_counted_number_loop;
-        else if (n->kind == NK_BRANCH && is_plain(n) && n->handler == node_branch) make_counted_loop_by_end(app, n);
+        if (n->handler == node_branch_to_counted_loop) make_counted_number_loop(app, n);
+        else if (n->kind == NK_BRANCH && is_plain(n) && n->handler == node_branch && !make_counted_loop_by_end(app, n))
+            make_number_while_loop(app, n);
 }
 
 }  // namespace zal

@@ -73,7 +73,8 @@ Node* delete_node(App* app, Node* node, bool retarget) {
     }
     if (number_addresses_block(node->kind)) arena::free(arena::pointer_from(node->number));
     if (node->handler == node_number_statement || node->inner == node_number_statement ||
-        node->handler == node_counted_number_loop_by_end)
+        node->handler == node_counted_number_loop_by_end || node->handler == node_number_while_loop ||
+        node->handler == node_counted_number_loop)
         arena::free(reinterpret_cast<void*>(node->aux));
     app->code_size -= sizeof(Node);
     arena::free(node);

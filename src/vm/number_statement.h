@@ -33,25 +33,37 @@ void node_number_statement(Node* head);
 // null.
 Node* make_number_statement(App* app, Node* head);
 
-// The jump back of a counted loop whose body is number statements only
-// (IF conditions among them, when each jumps to the last node of a later
-// statement of the body; set by the optimizer on the BRANCH node): runs
-// the passes of the loop
-// here, as long as the loop's own routine would step it in place and
-// every statement computes in one node. The first pass checks every
-// variable as above; later passes take the records that pass found, since
-// nothing but these statements (writing bare numbers into bare-number
-// variables) runs in between. Anything else hands the run back to the
-// nodes at the statement concerned.
+// The jump back of a counted loop whose body is number statements,
+// increments, = of a constant, plain jumps and nested WHILE loops of them
+// (set by the optimizer on the BRANCH node, the body's region kept at its
+// aux, see number_region.h): runs the passes of the loop here, as long as
+// the loop's own routine would step it in place and every statement
+// computes in one run. A statement is run checked once per run of the
+// routine, then with the records that run found, since nothing but these
+// statements (writing bare numbers into bare-number variables and number
+// arrays) runs in between; the variable and the end likewise after the
+// first step. Anything else hands the run back to the nodes at the
+// statement concerned.
 void node_counted_number_loop(Node* branch);
-bool counted_number_loop(const Node* branch);
+bool make_counted_number_loop(App* app, Node* branch);
 
 // The same for a counted loop whose end is an expression of bare numbers
-// (FOR (j$, 0, n$ - 2 - i$), no step): the end is computed from steps kept
-// at the BRANCH node's aux on every pass, as the head's nodes would
-// compute it; every pass is checked. Gives branch the routine when the
-// loop is such a loop.
+// (FOR (j$, 0, n$ - 2 - i$), no step): the end is computed on every pass
+// from steps kept at the BRANCH node's aux, as the head's nodes would
+// compute it. Its body may also hold increments, plain jumps and nested
+// WHILE loops of number statements, and each statement of it is trusted
+// once it computed in a checked run (see number_region.h). Gives branch
+// the routine when the loop is such a loop.
 void node_counted_number_loop_by_end(Node* branch);
 bool make_counted_loop_by_end(App* app, Node* branch);
+
+// The plain jump back of a loop whose condition and body are number
+// statements, increments and nested such loops (WHILE): runs the loop's
+// passes here as long as every statement computes in one run, trusting a
+// statement's records once it computed in a checked run; anything else
+// hands the run back to the nodes at the statement concerned. Gives branch
+// the routine (its region kept at aux) when the loop is such a loop.
+void node_number_while_loop(Node* branch);
+bool make_number_while_loop(App* app, Node* branch);
 
 }  // namespace zal

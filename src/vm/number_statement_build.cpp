@@ -7,8 +7,8 @@
 #include "vm/node_handlers.h"
 #include "vm/method_calls.h"
 #include "vm/node_kinds.h"
+#include "vm/number_region.h"
 #include "vm/number_statement.h"
-#include "vm/number_steps.h"
 #include "vm/operator_builtins.h"
 
 namespace zal {
@@ -108,7 +108,8 @@ Node* compile(Node* head, std::vector<Step>& steps, int* head_marks, bool for_en
         if (for_end || head->inner || head->handler != node_savesp) return nullptr;
         break;
     default:
-        if (!for_end || variable_number_op(head->kind, &number_first) == Op::None) return nullptr;
+        // A variable and a number (n$ * 2), as the first operand.
+        if (variable_number_op(head->kind, &number_first) == Op::None) return nullptr;
         break;
     }
     Handler own = head->inner ? head->inner : head->handler;
@@ -308,7 +309,14 @@ void join_steps(std::vector<Step>& steps) {
         const Step& s = steps[k];
         const Step* next = k + 1 < steps.size() ? &steps[k + 1] : nullptr;
         const Step* after = k + 2 < steps.size() ? &steps[k + 2] : nullptr;
-        if (s.code == Code::FirstVariable && next && next->code == Code::Variable && next->node == s.node && after &&
+        if (s.code == Code::Variable && next && next->code == Code::BinaryNumber && after &&
+            after->code == Code::Element) {
+            joined.push_back({Code::ElementVariableNumber, next->op, 0, s.node, next->number, nullptr});
+            k += 2;
+        } else if (s.code == Code::VariableNumber && next && next->code == Code::Element) {
+            joined.push_back({Code::ElementVariableNumber, s.op, 0, s.node, s.number, nullptr});
+            k += 1;
+        } else if (s.code == Code::FirstVariable && next && next->code == Code::Variable && next->node == s.node && after &&
             after->code == Code::Binary) {
             joined.push_back({Code::VariablePair, after->op, 0, s.node, 0, nullptr});
             k += 2;
@@ -333,6 +341,11 @@ void join_steps(std::vector<Step>& steps) {
             // The array operand is tested by the element read itself.
             joined.push_back({Code::ArrayElement, Op::None, uint8_t(s.code == Code::FirstVariable), s.node, 0, next->node});
             k += 1;
+        } else if ((s.code == Code::Variable || s.code == Code::FirstVariable || s.code == Code::Target) && next &&
+                   next->code == Code::ElementVariableNumber) {
+            joined.push_back({Code::ArrayElementNumber, next->op, uint8_t(s.code == Code::FirstVariable), s.node,
+                              next->number, next->node});
+            k += 1;
         } else {
             joined.push_back(s);
         }
@@ -342,28 +355,17 @@ void join_steps(std::vector<Step>& steps) {
 
 }  // namespace
 
-// The body of a loop from first to the jump back: number statements only.
-static bool number_statement_body(const Node* first, const Node* branch) {
-    const Node* s = first;
-    if (s == branch) return false;
-    // The conditions of IF (no ELSE) jump to the last node of a later
-    // statement of the body: targets not reached yet.
-    std::vector<const Node*> targets;
-    while (s != branch) {
-        if (!s || s->jump_target || s->inner || s->handler != node_number_statement) return false;
-        const auto* p = reinterpret_cast<const Program*>(s->aux);
-        std::erase(targets, p->last);
-        if (p->steps[p->count - 1].code == Code::JumpIfFalse) targets.push_back(p->last->target);
-        s = p->last->next;
-    }
-    return targets.empty();
-}
-
-bool counted_number_loop(const Node* branch) {
-    if (branch->kind != NK_BRANCH || branch->inner || !branch->target) return false;
+bool make_counted_number_loop(App* app, Node* branch) {
+    if (branch->kind != NK_BRANCH || branch->inner || !branch->target || branch->aux ||
+        branch->handler != node_branch_to_counted_loop)
+        return false;
     const Node* head = branch->target->next;
     if (!head || head->handler != prefix_save_mark || head->inner != node_counted_for) return false;
-    return number_statement_body(head->next->next->next, branch);
+    const Region* body = make_region(app, head->next->next->next, branch, head);
+    if (!body) return false;
+    branch->aux = reinterpret_cast<intptr_t>(body);
+    branch->handler = node_counted_number_loop;
+    return true;
 }
 
 static const Program* keep_steps(App* app, Node* last, const std::vector<Step>& steps, int head_marks = 0,
@@ -393,12 +395,19 @@ bool make_counted_loop_by_end(App* app, Node* branch) {
         if (m->jump_target) return false;
     Node* for_node = last->next;
     if (for_node->handler != node_kind_handler(NK_FOR) || for_node->inner || for_node->jump_target ||
-        for_node->target != branch || !number_statement_body(for_node->next, branch))
+        for_node->target != branch)
         return false;
     join_steps(steps);
-    const Program* p = keep_steps(app, last, steps);
-    if (!p) return false;
-    branch->aux = reinterpret_cast<intptr_t>(p);
+    // The end's steps, copied into the region's block.
+    std::vector<uint64_t> buffer((sizeof(Program) + steps.size() * sizeof(Step)) / sizeof(uint64_t) + 1);
+    auto* end = reinterpret_cast<Program*>(buffer.data());
+    end->last = last;
+    end->count = static_cast<uint32_t>(steps.size());
+    end->misses = 0;
+    std::memcpy(end->steps, steps.data(), steps.size() * sizeof(Step));
+    const Region* body = make_region(app, for_node->next, branch, head, end);
+    if (!body) return false;
+    branch->aux = reinterpret_cast<intptr_t>(body);
     branch->handler = node_counted_number_loop_by_end;
     return true;
 }

@@ -48,6 +48,8 @@ enum class Code : uint8_t {
     NamedElementAt,  // the node's array at the number
     Assign,          // =2: the node's variable takes the value
     NamedUpdate,     // +=2 -=2 *=2: the node's variable
+    Increment,       // ++ -- and their forms with a constant: the node's variable changes by the number
+    SetNumber,       // =3: the node's variable takes the number
     StackUpdate,     // += -= *= /= into the pushed variable or element below the value
     Target,          // reference push of the node's variable: an array to index or a variable to assign
     StackAssign,     // = into the variable or element below the value
@@ -62,6 +64,8 @@ enum class Code : uint8_t {
     CallStatement,   // Call whose result nobody keeps: the end of the statement
     Object,          // reference push of the node's variable: the object of a method call
     Method,          // the node's OBJRUN of a number function: the object on top, the `number` arguments below it
+    ElementVariableNumber,  // Variable and BinaryNumber, or VariableNumber, then Element: a[j + 1]
+    ArrayElementNumber,     // the array as for ArrayElement, then ElementVariableNumber (index: node2)
 };
 
 struct Step {
