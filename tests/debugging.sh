@@ -33,6 +33,14 @@ for options in "P" "P|NO"; do
     grep -Eq '^MAIN [0-9]+$' "$tmp/profile.folded"; check "$options: the folded stacks show MAIN" $?
 done
 
+# Profile points inside recursive number procedures and calls in a loop.
+cp "$here/recursive_counts.zal" "$tmp/"
+rm -f "$tmp/profile.txt" "$tmp/profile.folded"
+(cd "$tmp" && "$zal" "recursive_counts.zal|P|RC" >/dev/null 2>&1)
+recursive() { awk -F'\t' -v l="$1" '$1 == "recursive_counts.zal" && $3 == l { print $4 }' "$tmp/profile.txt"; }
+[ "$(recursive 4)" = "932" ] && [ "$(recursive 15)" = "100" ]; check "profile points of recursive calls are counted once" $?
+grep -Eq '^MAIN;FIB;FIB;FIB [0-9]+$' "$tmp/profile.folded"; check "the folded stacks follow the recursion" $?
+
 # Machine code assembled in an included file is counted under that file's name.
 cp -r "$here/machine_code.zal" "$here/Parts" "$tmp/"
 (cd "$tmp" && "$zal" "machine_code.zal|P" >/dev/null 2>&1)

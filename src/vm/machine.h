@@ -229,6 +229,9 @@ void destroy_result_object(App* app, Var* head);            // a result nobody t
 
 // Runs a procedure from its STARTPROC node; returns the local scope used.
 Var* run_procedure(App* app, Node* start, Var* scope);
+// Bytes of this thread's stack left above the floor at which nested calls
+// are refused ("the stack is exhausted").
+size_t stack_room();
 
 // Reads a cell as a number / as text (temporaries hold converted texts).
 double cell_text_number(const Cell* c);

@@ -17,8 +17,9 @@
 // register stack that is full) it stops, and the call runs its nodes from
 // the start as if the register code had never run. A program cannot tell the two
 // apart: the node chain stays the program image (listings, the debugger,
-// runtime errors), and option D or P puts markers into every body, so none
-// qualifies.
+// runtime errors). Option D puts a debugger marker into every body, so none
+// qualifies; the profile points of option P run from the register code with
+// the call depth and procedure name a node run would have.
 //
 // The optimizer marks each procedure it built as a candidate; the first
 // call lowers it, later calls use the lowered form.
@@ -51,6 +52,7 @@ enum class RegCode : uint8_t {
     Return,      // r[a]
     ReturnK,     // k
     ReturnNone,  // no value (the caller's result is 0)
+    Marker,      // the node's own routine: a profile point (its file and line in the node)
 };
 
 struct RegInstr {
@@ -72,6 +74,7 @@ struct NumberFunction {
     uint32_t* name_hashes;   // of the parameters, then of the locals
     uint32_t checked_names;  // g_global_names_made when no local's name was a global's
     uint8_t scope_made;      // a call ran the nodes, so the procedure's scope holds its locals
+    uint8_t profiled;        // has profile points: a call sets the call depth and procedure name they read
     uint32_t count;
     RegInstr code[1];
 };

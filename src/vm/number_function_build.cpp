@@ -14,6 +14,7 @@
 #include "core/scope.h"
 #include "core/var_names.h"
 #include "platform/arena.h"
+#include "registry/registry.h"
 #include "vm/node_chain.h"
 #include "vm/node_handlers.h"
 #include "vm/number_function.h"
@@ -28,6 +29,15 @@ using namespace number_steps;
 namespace {
 
 constexpr int kMaxRegisters = 200;
+
+// The routine of the profile points the optimizer gave their file and line.
+Handler profile_point_routine() {
+    static const Handler routine = [] {
+        int index = registry_lookup_name("__PROFILE");
+        return index == kRegistryNotFound ? Handler(nullptr) : registry_entry(index).handler;
+    }();
+    return routine;
+}
 // While lowering, locals and stack positions get numbers of their own
 // ranges; they become registers after the parameters once every local is
 // known.
@@ -59,6 +69,7 @@ public:
     int depth = 0;                        // deepest operand stack
     std::vector<uint32_t> name_hashes;    // parameters, then locals
     bool calls = false;
+    bool profiled = false;
 
 private:
     bool bind_parameters(Node*& m);
@@ -179,7 +190,7 @@ void Lowering::relocate() {
         case RegCode::TestRK: reg(i.a); break;
         case RegCode::Call: reg(i.dst); break;
         case RegCode::Return: reg(i.a); break;
-        case RegCode::Jump: case RegCode::ReturnK: case RegCode::ReturnNone: break;
+        case RegCode::Jump: case RegCode::ReturnK: case RegCode::ReturnNone: case RegCode::Marker: break;
         }
     }
 }
@@ -364,6 +375,11 @@ bool Lowering::own_routine(Node* m, Handler own) {
             return true;
         }
         if ((op = builtin_op(own)) != Op::None) return binary(op);
+        if (own == profile_point_routine() && m->text && !m->inner) {
+            emit(RegCode::Marker, Op::None, 0, 0, 0, 0, m);
+            profiled = true;
+            return true;
+        }
         if (own == op_assign || (op = stack_store_op(own)) != Op::None) {
             if (stack_.size() < 2 || !stack_[stack_.size() - 2].target) return false;
             Entry value = pop();
@@ -481,10 +497,40 @@ bool Lowering::run() {
 
 }  // namespace
 
+namespace {
+
+enum class Callees { Ready, NotYet, Refused };
+
+// Profile points counted by register code that stops at a callee would be
+// counted again by the nodes: a body with them calls only itself and
+// procedures already lowered.
+Callees callees_of(const Lowering& lowering, const Node* start) {
+    for (const RegInstr& i : lowering.code) {
+        if (i.code != RegCode::Call) continue;
+        const Node* callee = i.call->target;
+        if (callee == start) continue;
+        uint8_t state = callee ? __atomic_load_n(&callee->number_state, __ATOMIC_ACQUIRE) : uint8_t(NS_REFUSED);
+        if (state == NS_REFUSED || state == NS_NONE) return Callees::Refused;
+        if (state != NS_LOWERED) return Callees::NotYet;
+    }
+    return Callees::Ready;
+}
+
+}  // namespace
+
 void lower_number_function(App* app, Node* start) {
     Lowering lowering(start);
     NumberFunction* f = nullptr;
-    if (lowering.run() && !lowering.code.empty()) {
+    bool ran = lowering.run() && !lowering.code.empty();
+    if (ran && lowering.profiled) {
+        Callees callees = callees_of(lowering, start);
+        if (callees == Callees::NotYet) {
+            __atomic_store_n(&start->number_state, NS_CANDIDATE, __ATOMIC_RELEASE);
+            return;
+        }
+        ran = callees == Callees::Ready;
+    }
+    if (ran) {
         size_t bytes = sizeof(NumberFunction) + (lowering.code.size() - 1) * sizeof(RegInstr);
         f = static_cast<NumberFunction*>(arena::alloc(app->heap, bytes));
         auto* hashes = static_cast<uint32_t*>(arena::alloc(app->heap, lowering.name_hashes.size() * sizeof(uint32_t) + 4));
@@ -500,6 +546,7 @@ void lower_number_function(App* app, Node* start) {
             f->name_hashes = hashes;
             f->checked_names = 0;
             f->scope_made = 0;
+            f->profiled = lowering.profiled ? 1 : 0;
             f->misses = 0;
             f->count = static_cast<uint32_t>(lowering.code.size());
             std::copy(lowering.code.begin(), lowering.code.end(), f->code);

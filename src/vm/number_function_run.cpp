@@ -1,5 +1,6 @@
 // Running number functions (see number_function.h): one loop over register
 // code, calls between number functions on a register stack of the thread.
+#include <algorithm>
 #include "core/scope.h"
 #include "vm/number_function.h"
 #include "vm/param_stack.h"
@@ -18,6 +19,7 @@ struct Frame {
     const RegInstr* pc;
     double* base;
     const NumberFunction* f;
+    const char* proc_name;   // the caller's, while a profiled callee runs
 };
 
 struct RegisterStack {
@@ -44,6 +46,16 @@ inline RegisterStack* register_stack() { return __builtin_expect(t_stack != null
 // below it run their nodes too, so a deep recursion is not started again
 // at every level.
 thread_local bool t_declined = false;
+
+// A run of nodes takes at most this much of the thread's stack per nested
+// call (about a quarter of it in optimized builds): register code nested
+// deeper than the stack left allows them is left to the nodes, which refuse
+// calls where the stack ends.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr size_t kNodeStackPerCall = 8192;
+#else
+constexpr size_t kNodeStackPerCall = 1024;
+#endif
 
 // A call runs its nodes after this many calls in a row that had to.
 constexpr uint32_t kMissesBeforeRefusing = 16;
@@ -114,6 +126,8 @@ enum class Outcome { Value, None, Full, Stopped };
 inline __attribute__((always_inline)) Outcome run(App* app, const Var* object, const NumberFunction* f,
                                                   RegisterStack* stack, double* result) {
     double* base = stack->registers;
+    size_t max_depth = 0;   // found at the first call
+    bool max_depth_found = false;
     const RegInstr* code = f->code;
     const RegInstr* pc = code;
     size_t depth = 0;
@@ -142,14 +156,27 @@ inline __attribute__((always_inline)) Outcome run(App* app, const Var* object, c
             const NumberFunction* g = start ? callee_form(app, start, object) : nullptr;
             if (!g || g->params != i.a) return Outcome::Stopped;
             double* callee_base = base + i.dst;
-            if (callee_base + g->frame > stack->registers + kRegisters || depth == kFrames) return Outcome::Full;
+            if (depth >= max_depth) {
+                if (max_depth_found) return Outcome::Full;
+                max_depth = std::min<size_t>(kFrames, stack_room() / kNodeStackPerCall);
+                max_depth_found = true;
+                if (depth >= max_depth) return Outcome::Full;
+            }
+            if (callee_base + g->frame > stack->registers + kRegisters) return Outcome::Full;
             for (uint32_t l = g->params; l < uint32_t(g->params + g->locals); ++l) callee_base[l] = 0;
-            stack->frames[depth++] = {pc, base, f};
+            stack->frames[depth++] = {pc, base, f, vm.proc_name};
+            if (g->profiled) {
+                app->call_depth++;
+                vm.proc_name = start->text;
+            }
             f = g;
             code = pc = g->code;
             base = callee_base;
             continue;
         }
+        case RegCode::Marker:
+            i.call->handler(i.call);
+            continue;
         case RegCode::Return:
             value = base[i.a];
             none = false;
@@ -170,11 +197,32 @@ inline __attribute__((always_inline)) Outcome run(App* app, const Var* object, c
         // The caller's register of the call is the callee's first.
         base[0] = value;
         const Frame& back = stack->frames[--depth];
+        if (f->profiled) {
+            app->call_depth--;
+            vm.proc_name = back.proc_name;
+        }
         pc = back.pc;
         base = back.base;
         f = back.f;
         code = f->code;
     }
+}
+
+// run, with the call depth and procedure name that profile points read set
+// as an activation of start sets them, and put back whatever the run ends
+// with.
+inline Outcome run_profiled(App* app, Node* start, const Var* object, const NumberFunction* f, RegisterStack* stack,
+                            double* result) {
+    uint32_t depth = app->call_depth;
+    const char* name = vm.proc_name;
+    if (f->profiled) {
+        app->call_depth = depth + 1;
+        vm.proc_name = start->text;
+    }
+    Outcome outcome = run(app, object, f, stack, result);
+    app->call_depth = depth;
+    vm.proc_name = name;
+    return outcome;
 }
 
 // An argument the parameter takes as a bare number.
@@ -200,7 +248,7 @@ bool run_number_call(App* app, Node* start, const Var* object, const double* arg
     for (int p = 0; p < count; ++p) registers[p] = args[p];
     for (uint32_t l = f->params; l < uint32_t(f->params + f->locals); ++l) registers[l] = 0;
     copy_error_to_lasterror();
-    Outcome outcome = run(app, object, f, stack, result);
+    Outcome outcome = run_profiled(app, start, object, f, stack, result);
     auto* own = const_cast<NumberFunction*>(f);
     if (outcome == Outcome::Full || outcome == Outcome::Stopped) {
         if (++own->misses >= kMissesBeforeRefusing) __atomic_store_n(&start->number_state, NS_REFUSED, __ATOMIC_RELEASE);
@@ -239,7 +287,7 @@ NumberCall call_number_function(App* app, Node* start) {
     }
     for (uint32_t l = f->params; l < uint32_t(f->params + f->locals); ++l) registers[l] = 0;
     double result = 0;
-    Outcome outcome = run(app, object, f, stack, &result);
+    Outcome outcome = run_profiled(app, start, object, f, stack, &result);
     auto* own = const_cast<NumberFunction*>(f);
     if (outcome == Outcome::Full || outcome == Outcome::Stopped) {
         if (++own->misses >= kMissesBeforeRefusing) __atomic_store_n(&start->number_state, NS_REFUSED, __ATOMIC_RELEASE);

@@ -34,6 +34,12 @@ static char* stack_floor() {
     return t_stack_floor;
 }
 
+size_t stack_room() {
+    char* here = static_cast<char*>(__builtin_frame_address(0));
+    char* floor = stack_floor();
+    return here > floor ? static_cast<size_t>(here - floor) : 0;
+}
+
 static inline bool stack_exhausted() {
     char* here = static_cast<char*>(__builtin_frame_address(0));
     char* floor = t_stack_floor;
