@@ -211,8 +211,9 @@ inline __attribute__((always_inline)) Outcome run(App* app, const Var* object, c
 // run, with the call depth and procedure name that profile points read set
 // as an activation of start sets them, and put back whatever the run ends
 // with.
-inline Outcome run_profiled(App* app, Node* start, const Var* object, const NumberFunction* f, RegisterStack* stack,
-                            double* result) {
+inline __attribute__((always_inline)) Outcome run_profiled(App* app, Node* start, const Var* object,
+                                                           const NumberFunction* f, RegisterStack* stack,
+                                                           double* result) {
     uint32_t depth = app->call_depth;
     const char* name = vm.proc_name;
     if (f->profiled) {
@@ -220,8 +221,11 @@ inline Outcome run_profiled(App* app, Node* start, const Var* object, const Numb
         vm.proc_name = start->text;
     }
     Outcome outcome = run(app, object, f, stack, result);
-    app->call_depth = depth;
-    vm.proc_name = name;
+    // A run that stopped inside profiled callees leaves their settings.
+    if (f->profiled || outcome == Outcome::Full || outcome == Outcome::Stopped) {
+        app->call_depth = depth;
+        vm.proc_name = name;
+    }
     return outcome;
 }
 
