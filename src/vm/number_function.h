@@ -21,8 +21,9 @@
 // qualifies; the profile points of option P run from the register code with
 // the call depth and procedure name a node run would have.
 //
-// The optimizer marks each procedure it built as a candidate; the first
-// call lowers it, later calls use the lowered form.
+// The optimizer marks each procedure it built as a candidate; its second
+// call lowers it (a procedure called once pays nothing), later calls use
+// the lowered form.
 #pragma once
 #include <cstdint>
 #include "vm/machine.h"
@@ -32,10 +33,11 @@ namespace zal {
 
 enum NumberState : uint8_t {
     NS_NONE = 0,        // not a candidate (not optimized)
-    NS_CANDIDATE = 1,   // lowered on its next call
+    NS_CANDIDATE = 1,   // lowered on its second call from the nodes
     NS_LOWERED = 2,     // number_function holds the register code
     NS_REFUSED = 3,     // does not qualify
     NS_BUSY = 4,        // another thread lowers it now
+    NS_SEEN = 5,        // a candidate called once: lowered on its next call
 };
 
 enum class RegCode : uint8_t {

@@ -82,25 +82,33 @@ bool names_in(const NumberFunction* f, uint32_t first, uint32_t count, const Var
     return false;
 }
 
-// The form of the procedure a CALL node calls, lowered on its first call,
-// when its names are its own: no local is a global (or, in explicit mode,
-// undeclared), and inside a method none is a member of the object.
-const NumberFunction* callee_form_slow(App* app, Node* start, const Var* object);
+// The form of the procedure a CALL node calls, when its names are its own:
+// no local is a global (or, in explicit mode, undeclared), and inside a
+// method none is a member of the object. A procedure is lowered on its
+// second call from the nodes (one called once pays nothing), or on its
+// first from register code (eager).
+const NumberFunction* callee_form_slow(App* app, Node* start, const Var* object, bool eager);
 
-inline const NumberFunction* callee_form(App* app, Node* start, const Var* object) {
+inline const NumberFunction* callee_form(App* app, Node* start, const Var* object, bool eager) {
     if (__builtin_expect(__atomic_load_n(&start->number_state, __ATOMIC_ACQUIRE) == NS_LOWERED, 1)) {
         const NumberFunction* f = start->number_function;
         if (!f->locals && !object) return f;
     }
-    return callee_form_slow(app, start, object);
+    return callee_form_slow(app, start, object, eager);
 }
 
-__attribute__((noinline)) const NumberFunction* callee_form_slow(App* app, Node* start, const Var* object) {
+__attribute__((noinline)) const NumberFunction* callee_form_slow(App* app, Node* start, const Var* object,
+                                                                 bool eager) {
     uint8_t state = __atomic_load_n(&start->number_state, __ATOMIC_ACQUIRE);
-    if (state == NS_CANDIDATE) {
+    if (state == NS_CANDIDATE || state == NS_SEEN) {
         // A body left for its first call is built by running its nodes.
         if (__atomic_load_n(&start->deferred_body, __ATOMIC_ACQUIRE)) return nullptr;
-        uint8_t expected = NS_CANDIDATE;
+        uint8_t expected = state;
+        if (state == NS_CANDIDATE && !eager) {
+            __atomic_compare_exchange_n(&start->number_state, &expected, NS_SEEN, false, __ATOMIC_ACQ_REL,
+                                        __ATOMIC_ACQUIRE);
+            return nullptr;
+        }
         if (__atomic_compare_exchange_n(&start->number_state, &expected, NS_BUSY, false, __ATOMIC_ACQ_REL,
                                         __ATOMIC_ACQUIRE))
             lower_number_function(app, start);
@@ -153,7 +161,7 @@ inline __attribute__((always_inline)) Outcome run(App* app, const Var* object, c
             continue;
         case RegCode::Call: {
             Node* start = i.call->target;
-            const NumberFunction* g = start ? callee_form(app, start, object) : nullptr;
+            const NumberFunction* g = start ? callee_form(app, start, object, true) : nullptr;
             if (!g || g->params != i.a) return Outcome::Stopped;
             double* callee_base = base + i.dst;
             if (depth >= max_depth) {
@@ -241,7 +249,7 @@ inline bool bare_number(const Cell* c) {
 
 bool run_number_call(App* app, Node* start, const Var* object, const double* args, int count, double* result) {
     if (t_declined || !start) return false;
-    const NumberFunction* f = callee_form(app, start, object);
+    const NumberFunction* f = callee_form(app, start, object, false);
     if (!f || f->params != count) return false;
     if (f->locals && !f->scope_made) {
         const_cast<NumberFunction*>(f)->scope_made = 1;
@@ -271,7 +279,7 @@ NumberCall call_number_function(App* app, Node* start) {
     // A method's names are looked up among its object's members first, and
     // so are those of the procedures it calls.
     Var* object = vm.pending_object ? vm.pending_object : vm.object;
-    const NumberFunction* f = callee_form(app, start, object);
+    const NumberFunction* f = callee_form(app, start, object, false);
     if (!f) return NumberCall::Declined;
     if (f->locals && !f->scope_made) {
         const_cast<NumberFunction*>(f)->scope_made = 1;

@@ -304,53 +304,54 @@ Node* compile_statement(Node* head, std::vector<Step>& steps, int* head_marks, b
 
 // Joins a variable push with the operator or element read that takes it.
 void join_steps(std::vector<Step>& steps) {
-    std::vector<Step> joined;
+    // In place: the joined list is never longer than what it was read from.
+    size_t out = 0;
     for (size_t k = 0; k < steps.size(); ++k) {
-        const Step& s = steps[k];
+        const Step s = steps[k];
         const Step* next = k + 1 < steps.size() ? &steps[k + 1] : nullptr;
         const Step* after = k + 2 < steps.size() ? &steps[k + 2] : nullptr;
         if (s.code == Code::Variable && next && next->code == Code::BinaryNumber && after &&
             after->code == Code::Element) {
-            joined.push_back({Code::ElementVariableNumber, next->op, 0, s.node, next->number, nullptr});
+            steps[out++] = {Code::ElementVariableNumber, next->op, 0, s.node, next->number, nullptr};
             k += 2;
         } else if (s.code == Code::VariableNumber && next && next->code == Code::Element) {
-            joined.push_back({Code::ElementVariableNumber, s.op, 0, s.node, s.number, nullptr});
+            steps[out++] = {Code::ElementVariableNumber, s.op, 0, s.node, s.number, nullptr};
             k += 1;
         } else if (s.code == Code::FirstVariable && next && next->code == Code::Variable && next->node == s.node && after &&
             after->code == Code::Binary) {
-            joined.push_back({Code::VariablePair, after->op, 0, s.node, 0, nullptr});
+            steps[out++] = {Code::VariablePair, after->op, 0, s.node, 0, nullptr};
             k += 2;
         } else if (s.code == Code::Variable && next && next->code == Code::Binary) {
-            joined.push_back({Code::BinaryVariable, next->op, 0, s.node, 0, nullptr});
+            steps[out++] = {Code::BinaryVariable, next->op, 0, s.node, 0, nullptr};
             k += 1;
         } else if (s.code == Code::Variable && next && next->code == Code::Element) {
-            joined.push_back({Code::ElementVariable, Op::None, 0, s.node, 0, nullptr});
+            steps[out++] = {Code::ElementVariable, Op::None, 0, s.node, 0, nullptr};
             k += 1;
         } else {
-            joined.push_back(s);
+            steps[out++] = s;
         }
     }
-    steps.swap(joined);
+    steps.resize(out);
     // An array pushed just before an element read by a variable index.
-    joined.clear();
+    out = 0;
     for (size_t k = 0; k < steps.size(); ++k) {
-        const Step& s = steps[k];
+        const Step s = steps[k];
         const Step* next = k + 1 < steps.size() ? &steps[k + 1] : nullptr;
         if ((s.code == Code::Variable || s.code == Code::FirstVariable || s.code == Code::Target) && next &&
             next->code == Code::ElementVariable) {
             // The array operand is tested by the element read itself.
-            joined.push_back({Code::ArrayElement, Op::None, uint8_t(s.code == Code::FirstVariable), s.node, 0, next->node});
+            steps[out++] = {Code::ArrayElement, Op::None, uint8_t(s.code == Code::FirstVariable), s.node, 0, next->node};
             k += 1;
         } else if ((s.code == Code::Variable || s.code == Code::FirstVariable || s.code == Code::Target) && next &&
                    next->code == Code::ElementVariableNumber) {
-            joined.push_back({Code::ArrayElementNumber, next->op, uint8_t(s.code == Code::FirstVariable), s.node,
-                              next->number, next->node});
+            steps[out++] = {Code::ArrayElementNumber, next->op, uint8_t(s.code == Code::FirstVariable), s.node,
+                            next->number, next->node};
             k += 1;
         } else {
-            joined.push_back(s);
+            steps[out++] = s;
         }
     }
-    steps.swap(joined);
+    steps.resize(out);
 }
 
 }  // namespace
@@ -413,7 +414,9 @@ bool make_counted_loop_by_end(App* app, Node* branch) {
 }
 
 Node* make_number_statement(App* app, Node* head) {
-    std::vector<Step> steps;
+    // Tried at every node of a chain: the list is kept between tries.
+    static thread_local std::vector<Step> steps;
+    steps.clear();
     int head_marks = 0;
     Node* end = compile_statement(head, steps, &head_marks);
     if (!end) return nullptr;
