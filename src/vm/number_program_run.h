@@ -245,7 +245,7 @@ inline Node* run_program(const Program* p, bool* read_list, double* result = nul
 // is a bare number, one with data an array of numbers, an element a slot of
 // one), so only what such statements change is tested: an index's range.
 // Returns what run_program returns.
-inline Node* run_trusted(const Program* p, double* result = nullptr) {
+inline __attribute__((always_inline)) Node* run_trusted(const Program* p, double* result = nullptr) {
     double number[kDepth];
     Var* var[kDepth];     // a variable pushed as the target or as an array
     char* slot[kDepth];   // an element read: where it lies
