@@ -62,7 +62,7 @@ const Region* make_region(App* app, Node* first, Node* end, const Node* loop_hea
             drafts.push_back({s, p, Code::Increment, 0, false, p->last->next, condition ? p->last->target->next : nullptr});
             s = p->last->next;
         } else if (single_node_statement(s, &code, &number) && s->handler == node_kind_handler(s->kind) &&
-                   !s->target) {
+                   s->text && !s->target) {
             drafts.push_back({s, nullptr, code, number, true, s->next, nullptr});
             s = s->next;
         } else if (s->target && s->target->next &&
