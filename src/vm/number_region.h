@@ -17,6 +17,7 @@
 // variable, or ran while temporaries were pending, stays checked.
 #pragma once
 #include <cstdint>
+#include "vm/node_handlers.h"
 #include "vm/number_program_run.h"
 
 namespace zal::number_steps {
@@ -81,6 +82,10 @@ inline RegionOutcome run_region(const Region* r, uint64_t& trusted, Node** at) {
                 return RegionOutcome::Fallback;
             }
             if (e.kind == EntryKind::Jump) {
+                // A constant condition frees pending temporaries as its node
+                // does; none are made in the region after that.
+                if (vm.app->temporaries && e.own == prefix_jump_if_false)
+                    free_temporaries(vm.app, vm.app->call_depth);
                 trusted |= bit;
                 k = e.next;
                 continue;

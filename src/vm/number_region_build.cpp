@@ -44,7 +44,16 @@ size_t program_size(uint32_t steps) { return sizeof(Program) + (steps - 1) * siz
 const Region* make_region(App* app, Node* first, Node* end, const Node* loop_head, const Program* end_program) {
     std::vector<Draft> drafts;
     for (Node* s = first; s != end;) {
-        if (!s || s->inner || drafts.size() == kMaxRegionEntries) return nullptr;
+        if (!s || drafts.size() == kMaxRegionEntries) return nullptr;
+        if (s->kind == NK_PUSHINT && s->handler == prefix_jump_if_false && s->inner == node_kind_handler(NK_PUSHINT) &&
+            s->target && s->target->next) {
+            // A constant condition (WHILE (1)): a jump, or none.
+            drafts.push_back({s, nullptr, Code::Increment, 0, false, s->number != 0 ? s->next : s->target->next,
+                              nullptr});
+            s = s->next;
+            continue;
+        }
+        if (s->inner) return nullptr;
         Code code = Code::Increment;
         double number = 0;
         if (s->handler == node_number_statement && !s->jump_target) {
@@ -53,7 +62,7 @@ const Region* make_region(App* app, Node* first, Node* end, const Node* loop_hea
             drafts.push_back({s, p, Code::Increment, 0, false, p->last->next, condition ? p->last->target->next : nullptr});
             s = p->last->next;
         } else if (single_node_statement(s, &code, &number) && s->handler == node_kind_handler(s->kind) &&
-                   !s->target) {
+                   s->text && !s->target) {
             drafts.push_back({s, nullptr, code, number, true, s->next, nullptr});
             s = s->next;
         } else if (s->target && s->target->next &&

@@ -1,7 +1,7 @@
 // Statements of bare-number arithmetic run as one node.
 //
-// A number statement is a run of nodes that starts with a push and ends
-// with what consumes its value: a named assignment (=2, +=2, -=2, *=2), a
+// A number statement is a run of nodes that starts with a push (or a
+// variable and a number, n$ * 2) and ends with what consumes its value: a named assignment (=2, +=2, -=2, *=2), a
 // compound assignment built-in on a pushed variable or element (+= -= *=
 // /=), the = built-in (or =5 of a constant) into a target pushed by
 // reference at the head, a variable or an element of it, or an operator

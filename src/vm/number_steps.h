@@ -10,7 +10,7 @@ namespace zal::number_steps {
 enum class Op : uint8_t { None, Add, Sub, Mul, Div, Mod, IntDiv, And, Or, Eq, Ne, Lt, Gt, Le, Ge };
 
 // What each operator makes of two bare numbers on the node path.
-inline double apply(Op op, double a, double b) {
+inline __attribute__((always_inline)) double apply(Op op, double a, double b) {
     switch (op) {
     case Op::Add: return a + b;
     case Op::Sub: return a - b;

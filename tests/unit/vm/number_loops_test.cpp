@@ -75,6 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
                  // CONTINUE in a counted loop steps it as the jump back does.
                  {Loop::Nodes, Loop::While, Loop::Counted, Loop::Counted},
                  {{"E$", 16}, {"O$", 25}, {"S$", 19}}},
+        LoopCase{"EndlessLoopLeftByBreak",
+                 "i$ = 0; WHILE (1) i$ += 2; IF (i$ > 7) BREAK; END; END;"
+                 "k$ = 0; WHILE (0) k$++; END;",
+                 {Loop::While, Loop::While},
+                 {{"I$", 8}, {"K$", 0}}},
         LoopCase{"CountedLoopsOverWhileLoops",
                  "t$ = 0; n$ = 5; FOR (i$, 1, n$) j$ = i$; WHILE (j$ > 0) t$ += j$; j$--; END; END;"
                  "u$ = 0; FOR (i$, 0, n$ * 2 - 1) IF (i$ == 5) CONTINUE; END; IF (i$ > 3) u$++; END; END;",
