@@ -60,17 +60,6 @@ constexpr size_t kNodeStackPerCall = 1024;
 // A call runs its nodes after this many calls in a row that had to.
 constexpr uint32_t kMissesBeforeRefusing = 16;
 
-inline bool compare(Op op, double a, double b) {
-    switch (op) {
-    case Op::Eq: return a == b;
-    case Op::Ne: return a != b;
-    case Op::Lt: return a < b;
-    case Op::Gt: return a > b;
-    case Op::Le: return a <= b;
-    case Op::Ge: return a >= b;
-    default: return apply(op, a, b) != 0;
-    }
-}
 
 // Whether one of the names is a record of the list.
 bool names_in(const NumberFunction* f, uint32_t first, uint32_t count, const Var* list) {
@@ -154,10 +143,10 @@ inline __attribute__((always_inline)) Outcome run(App* app, const Var* object, c
             if (base[i.a] == 0) pc = code + i.target;
             continue;
         case RegCode::TestRR:
-            if (!compare(i.op, base[i.a], base[i.b])) pc = code + i.target;
+            if (apply(i.op, base[i.a], base[i.b]) == 0) pc = code + i.target;
             continue;
         case RegCode::TestRK:
-            if (!compare(i.op, base[i.a], i.k)) pc = code + i.target;
+            if (apply(i.op, base[i.a], i.k) == 0) pc = code + i.target;
             continue;
         case RegCode::Call: {
             Node* start = i.call->target;
