@@ -153,17 +153,29 @@ bool comparison_rule(ChainRewriter& c, Node* n, const OptimizerRoutines& r) {
     return false;
 }
 
-// A profile point's file name and line (one fused push) move into the
-// point's node, which then takes no arguments.
+// A profile point's file name and line (one fused push, or a push of each
+// when the first is a jump's target and was not fused) move into the
+// point's node, which then takes no arguments. A jump to a removed push
+// goes on at the point as before, so the pushes may be jumps' targets.
 bool profile_point_rule(ChainRewriter& c, Node* n, const OptimizerRoutines& r) {
     Node* p = n->prev;
-    if (!is_builtin(n, r.profile) || !is_plain(n) || n->text || !absorbable(p) || p->kind != NK_PUSHSTRINT ||
-        p->handler != node_pushstrint || !p->text)
+    if (!is_builtin(n, r.profile) || !is_plain(n) || n->text || !is_plain(p)) return false;
+    if (p->kind == NK_PUSHSTRINT && p->handler == node_pushstrint && p->text) {
+        ChainRewriter::move_text(p, n);
+        n->number = p->number;
+        n->aux = 0;
+        c.remove(p);
+        return true;
+    }
+    Node* name = p->prev;
+    if (p->kind != NK_PUSHINT || p->handler != node_pushint || !is_plain(name) || name->kind != NK_PUSHSTR ||
+        name->handler != node_pushstr || !name->text)
         return false;
-    ChainRewriter::move_text(p, n);
+    ChainRewriter::move_text(name, n);
     n->number = p->number;
     n->aux = 0;
     c.remove(p);
+    c.remove(name);
     return true;
 }
 

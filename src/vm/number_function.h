@@ -81,6 +81,10 @@ struct NumberFunction {
     RegInstr code[1];
 };
 
+// The routine of the profile points the optimizer gave their file and
+// line (their node takes no arguments), or null.
+Handler profile_point_routine();
+
 // Lowers the procedure at start (state NS_CANDIDATE): NS_LOWERED with its
 // form, or NS_REFUSED.
 void lower_number_function(App* app, Node* start);

@@ -30,14 +30,7 @@ namespace {
 
 constexpr int kMaxRegisters = 200;
 
-// The routine of the profile points the optimizer gave their file and line.
-Handler profile_point_routine() {
-    static const Handler routine = [] {
-        int index = registry_lookup_name("__PROFILE");
-        return index == kRegistryNotFound ? Handler(nullptr) : registry_entry(index).handler;
-    }();
-    return routine;
-}
+
 // While lowering, locals and stack positions get numbers of their own
 // ranges; they become registers after the parameters once every local is
 // known.
@@ -517,6 +510,14 @@ Callees callees_of(const Lowering& lowering, const Node* start) {
 }
 
 }  // namespace
+
+Handler profile_point_routine() {
+    static const Handler routine = [] {
+        int index = registry_lookup_name("__PROFILE");
+        return index == kRegistryNotFound ? Handler(nullptr) : registry_entry(index).handler;
+    }();
+    return routine;
+}
 
 void lower_number_function(App* app, Node* start) {
     Lowering lowering(start);

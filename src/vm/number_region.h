@@ -5,8 +5,8 @@
 // A region covers the nodes from its first one up to a loop's own jump
 // back (not included). Its entries are the number statements in it (a
 // statement routine at the head, or an increment node, which keeps its own
-// routine) and the plain jumps in it (a nested WHILE loop's jump back, the
-// jump over an ELSE part). Every jump of an entry lands on the head of an
+// routine), the plain jumps in it (a nested WHILE loop's jump back, the
+// jump over an ELSE part) and the profile points between them. Every jump of an entry lands on the head of an
 // entry, on the loop's jump back (the end of a pass) or just after it (out
 // of the loop); a region whose jumps go anywhere else is not made.
 //
@@ -27,7 +27,7 @@ constexpr uint16_t kRegionEnd = 0xFFFE;    // the loop's jump back
 constexpr uint16_t kRegionExit = 0xFFFF;   // after the loop's jump back
 constexpr uint32_t kMaxRegionEntries = 64;  // one bit each for trust
 
-enum class EntryKind : uint8_t { Statement, Jump, Increment, SetNumber };
+enum class EntryKind : uint8_t { Statement, Jump, Increment, SetNumber, Marker };
 
 struct RegionEntry {
     Node* head;
@@ -57,6 +57,12 @@ inline RegionOutcome run_region(const Region* r, uint64_t& trusted, Node** at) {
     for (;;) {
         if (k >= r->count) return k == kRegionEnd ? RegionOutcome::End : RegionOutcome::Exit;
         const RegionEntry& e = r->entries[k];
+        if (e.kind == EntryKind::Marker) {
+            // A profile point: its own routine, which changes no variable.
+            e.head->handler(e.head);
+            k = e.next;
+            continue;
+        }
         const uint64_t bit = uint64_t{1} << k;
         Node* last = nullptr;
         if (__builtin_expect((trusted & bit) != 0, 1)) {
@@ -74,6 +80,8 @@ inline RegionOutcome run_region(const Region* r, uint64_t& trusted, Node** at) {
                 continue;
             case EntryKind::Statement:
                 last = run_trusted(e.program);
+                break;
+            case EntryKind::Marker:
                 break;
             }
         } else {

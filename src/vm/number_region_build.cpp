@@ -4,6 +4,7 @@
 #include "platform/arena.h"
 #include "vm/node_handlers.h"
 #include "vm/node_kinds.h"
+#include "vm/number_function.h"
 #include "vm/number_region.h"
 #include "vm/number_statement.h"
 
@@ -33,6 +34,7 @@ struct Draft {
     Code code;                // a single node's step
     double number;
     bool single;
+    bool marker;              // a profile point
     Node* goes_on;            // the node run after the entry
     Node* if_false;           // a condition's node when false
 };
@@ -48,8 +50,8 @@ const Region* make_region(App* app, Node* first, Node* end, const Node* loop_hea
         if (s->kind == NK_PUSHINT && s->handler == prefix_jump_if_false && s->inner == node_kind_handler(NK_PUSHINT) &&
             s->target && s->target->next) {
             // A constant condition (WHILE (1)): a jump, or none.
-            drafts.push_back({s, nullptr, Code::Increment, 0, false, s->number != 0 ? s->next : s->target->next,
-                              nullptr});
+            drafts.push_back({s, nullptr, Code::Increment, 0, false, false,
+                              s->number != 0 ? s->next : s->target->next, nullptr});
             s = s->next;
             continue;
         }
@@ -59,18 +61,22 @@ const Region* make_region(App* app, Node* first, Node* end, const Node* loop_hea
         if (s->handler == node_number_statement && !s->jump_target) {
             const auto* p = reinterpret_cast<const Program*>(s->aux);
             const bool condition = p->steps[p->count - 1].code == Code::JumpIfFalse;
-            drafts.push_back({s, p, Code::Increment, 0, false, p->last->next, condition ? p->last->target->next : nullptr});
+            drafts.push_back({s, p, Code::Increment, 0, false, false, p->last->next,
+                              condition ? p->last->target->next : nullptr});
             s = p->last->next;
         } else if (single_node_statement(s, &code, &number) && s->handler == node_kind_handler(s->kind) &&
                    s->text && !s->target) {
-            drafts.push_back({s, nullptr, code, number, true, s->next, nullptr});
+            drafts.push_back({s, nullptr, code, number, true, false, s->next, nullptr});
+            s = s->next;
+        } else if (s->kind == NK_INTERNALCALL && s->text && !s->target && s->handler == profile_point_routine()) {
+            drafts.push_back({s, nullptr, Code::Increment, 0, false, true, s->next, nullptr});
             s = s->next;
         } else if (s->target && s->target->next &&
                    (s->handler == node_branch || s->handler == node_number_while_loop ||
                     // CONTINUE of the counted loop: what its jump back does.
                     (s->target->next == loop_head &&
                      (s->handler == node_branch_to_counted_loop || s->handler == node_counted_number_loop)))) {
-            drafts.push_back({s, nullptr, Code::Increment, 0, false, s->target->next, nullptr});
+            drafts.push_back({s, nullptr, Code::Increment, 0, false, false, s->target->next, nullptr});
             s = s->next;
         } else {
             return nullptr;
@@ -107,7 +113,8 @@ const Region* make_region(App* app, Node* first, Node* end, const Node* loop_hea
         const Draft& d = drafts[k];
         RegionEntry& e = r->entries[k];
         EntryKind kind = d.single ? (d.code == Code::SetNumber ? EntryKind::SetNumber : EntryKind::Increment)
-                                  : d.program ? EntryKind::Statement : EntryKind::Jump;
+                         : d.marker ? EntryKind::Marker
+                         : d.program ? EntryKind::Statement : EntryKind::Jump;
         e = {d.head, d.program, d.head->handler, d.number, kind, 0, kRegionExit};
         if (!index_of(d.goes_on, &e.next) || (d.if_false && !index_of(d.if_false, &e.on_false))) {
             arena::free(block);
