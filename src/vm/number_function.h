@@ -85,6 +85,9 @@ struct NumberFunction {
 // line (their node takes no arguments), or null.
 Handler profile_point_routine();
 
+// Up once a procedure with profile points has been lowered.
+extern bool g_profiled_lowered;
+
 // Lowers the procedure at start (state NS_CANDIDATE): NS_LOWERED with its
 // form, or NS_REFUSED.
 void lower_number_function(App* app, Node* start);

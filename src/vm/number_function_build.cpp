@@ -511,6 +511,8 @@ Callees callees_of(const Lowering& lowering, const Node* start) {
 
 }  // namespace
 
+bool g_profiled_lowered = false;
+
 Handler profile_point_routine() {
     static const Handler routine = [] {
         int index = registry_lookup_name("__PROFILE");
@@ -548,6 +550,7 @@ void lower_number_function(App* app, Node* start) {
             f->checked_names = 0;
             f->scope_made = 0;
             f->profiled = lowering.profiled ? 1 : 0;
+            if (f->profiled) g_profiled_lowered = true;
             f->misses = 0;
             f->count = static_cast<uint32_t>(lowering.code.size());
             std::copy(lowering.code.begin(), lowering.code.end(), f->code);

@@ -219,7 +219,7 @@ inline __attribute__((always_inline)) Outcome run_profiled(App* app, Node* start
     }
     Outcome outcome = run(app, object, f, stack, result);
     // A run that stopped inside profiled callees leaves their settings.
-    if (f->profiled || outcome == Outcome::Full || outcome == Outcome::Stopped) {
+    if (f->profiled || ((outcome == Outcome::Full || outcome == Outcome::Stopped) && g_profiled_lowered)) {
         app->call_depth = depth;
         vm.proc_name = name;
     }
@@ -240,14 +240,16 @@ bool run_number_call(App* app, Node* start, const Var* object, const double* arg
     if (t_declined || !start) return false;
     const NumberFunction* f = callee_form(app, start, object, false);
     if (!f || f->params != count) return false;
-    if (f->locals && !f->scope_made) {
-        const_cast<NumberFunction*>(f)->scope_made = 1;
-        return false;
-    }
     RegisterStack* stack = register_stack();
     double* registers = stack->registers;
+    if (f->locals) {
+        if (!f->scope_made) {
+            const_cast<NumberFunction*>(f)->scope_made = 1;
+            return false;
+        }
+        for (uint32_t l = f->params; l < uint32_t(f->params + f->locals); ++l) registers[l] = 0;
+    }
     for (int p = 0; p < count; ++p) registers[p] = args[p];
-    for (uint32_t l = f->params; l < uint32_t(f->params + f->locals); ++l) registers[l] = 0;
     copy_error_to_lasterror();
     Outcome outcome = run_profiled(app, start, object, f, stack, result);
     auto* own = const_cast<NumberFunction*>(f);
@@ -256,8 +258,7 @@ bool run_number_call(App* app, Node* start, const Var* object, const double* arg
         return false;
     }
     if (own->misses) own->misses = 0;
-    if (outcome == Outcome::None) *result = 0;
-    return true;
+    return true;   // a run that returns no value gives 0
 }
 
 NumberCallsOff::NumberCallsOff() : saved(t_declined) { t_declined = true; }

@@ -57,12 +57,6 @@ inline RegionOutcome run_region(const Region* r, uint64_t& trusted, Node** at) {
     for (;;) {
         if (k >= r->count) return k == kRegionEnd ? RegionOutcome::End : RegionOutcome::Exit;
         const RegionEntry& e = r->entries[k];
-        if (e.kind == EntryKind::Marker) {
-            // A profile point: its own routine, which changes no variable.
-            e.head->handler(e.head);
-            k = e.next;
-            continue;
-        }
         const uint64_t bit = uint64_t{1} << k;
         Node* last = nullptr;
         if (__builtin_expect((trusted & bit) != 0, 1)) {
@@ -82,12 +76,21 @@ inline RegionOutcome run_region(const Region* r, uint64_t& trusted, Node** at) {
                 last = run_trusted(e.program);
                 break;
             case EntryKind::Marker:
-                break;
+                // A profile point: its own routine, which changes no variable.
+                e.head->handler(e.head);
+                k = e.next;
+                continue;
             }
         } else {
             if (e.head->handler != e.own) {
                 *at = e.head;
                 return RegionOutcome::Fallback;
+            }
+            if (e.kind == EntryKind::Marker) {
+                e.head->handler(e.head);
+                trusted |= bit;
+                k = e.next;
+                continue;
             }
             if (e.kind == EntryKind::Jump) {
                 // A constant condition frees pending temporaries as its node
