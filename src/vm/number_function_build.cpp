@@ -7,7 +7,6 @@
 // or a parameter costs no instruction. Jumps go between statements only,
 // where the model is empty.
 #include <strings.h>
-#include <atomic>
 #include <unordered_map>
 #include <vector>
 #include <string>
