@@ -77,6 +77,7 @@ struct NumberFunction {
     uint32_t checked_names;  // g_global_names_made when no local's name was a global's
     uint8_t scope_made;      // a call ran the nodes, so the procedure's scope holds its locals
     uint8_t profiled;        // has profile points: a call sets the call depth and procedure name they read
+    uint8_t leaf;            // calls nothing
     uint32_t count;
     RegInstr code[1];
 };

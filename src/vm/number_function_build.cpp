@@ -549,6 +549,7 @@ void lower_number_function(App* app, Node* start) {
             f->checked_names = 0;
             f->scope_made = 0;
             f->profiled = lowering.profiled ? 1 : 0;
+            f->leaf = lowering.calls ? 0 : 1;
             if (f->profiled) g_profiled_lowered = true;
             f->misses = 0;
             f->count = static_cast<uint32_t>(lowering.code.size());

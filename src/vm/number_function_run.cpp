@@ -120,6 +120,8 @@ __attribute__((noinline)) const NumberFunction* callee_form_slow(App* app, Node*
 enum class Outcome { Value, None, Full, Stopped };
 
 // Runs f on the registers at base (its arguments in the first ones).
+// Without kCalls, f calls nothing (a leaf): no frames are kept.
+template <bool kCalls>
 inline __attribute__((always_inline)) Outcome run(App* app, const Var* object, const NumberFunction* f,
                                                   RegisterStack* stack, double* result) {
     double* base = stack->registers;
@@ -149,6 +151,7 @@ inline __attribute__((always_inline)) Outcome run(App* app, const Var* object, c
             if (apply(i.op, base[i.a], i.k) == 0) pc = code + i.target;
             continue;
         case RegCode::Call: {
+            if constexpr (!kCalls) return Outcome::Stopped;
             Node* start = i.call->target;
             const NumberFunction* g = start ? callee_form(app, start, object, true) : nullptr;
             if (!g || g->params != i.a) return Outcome::Stopped;
@@ -187,7 +190,7 @@ inline __attribute__((always_inline)) Outcome run(App* app, const Var* object, c
             none = true;
             break;
         }
-        if (depth == 0) {
+        if (!kCalls || depth == 0) {
             *result = value;
             return none ? Outcome::None : Outcome::Value;
         }
@@ -217,7 +220,9 @@ inline __attribute__((always_inline)) Outcome run_profiled(App* app, Node* start
         app->call_depth = depth + 1;
         vm.proc_name = start->text;
     }
-    Outcome outcome = run(app, object, f, stack, result);
+    // A leaf without profile points changes no setting.
+    if (f->leaf && !f->profiled) return run<false>(app, object, f, stack, result);
+    Outcome outcome = run<true>(app, object, f, stack, result);
     // A run that stopped inside profiled callees leaves their settings.
     if (f->profiled || ((outcome == Outcome::Full || outcome == Outcome::Stopped) && g_profiled_lowered)) {
         app->call_depth = depth;
