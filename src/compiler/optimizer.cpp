@@ -53,7 +53,7 @@ void optimize_nodes(App* app, const char* file_name, bool embedded,
     merge_save_marks(chain, routines, save_marks);
     chain.settle_jumps();
     fuse_number_statements(app);
-    // Procedures whose chain is now final may be lowered on their first call.
+    // Procedures whose chain is now final may be lowered once they are called.
     for (Node* n = app->first_node; n; n = n->next)
         if (n->kind == NK_STARTPROC && n->number_state == NS_NONE) n->number_state = NS_CANDIDATE;
 }

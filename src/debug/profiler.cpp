@@ -62,11 +62,12 @@ size_t child_path(size_t parent, const char* name) {
 // still shows the procedure last seen at its depth; "?" when none was.
 size_t current_path(uint32_t depth, const char* proc) {
     if (depth == 0) depth = 1;
-    if (g_depth_names.size() == depth && g_depth_names[depth - 1] == proc) return g_depth_paths[depth - 1];
     if (g_paths.empty()) g_paths.push_back({0, "", 0});
     if (g_depth_names.size() >= depth && g_depth_names[depth - 1] == proc) {
-        g_depth_names.resize(depth);
-        g_depth_paths.resize(depth);
+        if (g_depth_names.size() > depth) {
+            g_depth_names.resize(depth);
+            g_depth_paths.resize(depth);
+        }
         return g_depth_paths[depth - 1];
     }
     size_t keep = std::min<size_t>(g_depth_names.size(), depth - 1);

@@ -1,8 +1,8 @@
 // Lowering a procedure's nodes to register code (see number_function.h).
 //
 // The nodes are read in chain order with a model of the operand stack:
-// each entry is a constant, a parameter's register or its own register
-// (parameters first, then one register per stack position). Operators and
+// each entry is a constant, a variable's register or its own register
+// (parameters first, then locals, then one register per stack position). Operators and
 // assignments take their operands from the model, so a push of a constant
 // or a parameter costs no instruction. Jumps go between statements only,
 // where the model is empty.
@@ -29,7 +29,6 @@ namespace {
 
 constexpr int kMaxRegisters = 200;
 
-
 // While lowering, locals and stack positions get numbers of their own
 // ranges; they become registers after the parameters once every local is
 // known.
@@ -38,7 +37,7 @@ constexpr uint16_t kStackBase = 0x8000;
 
 struct Entry {
     bool constant;
-    bool target;       // a parameter pushed as the target of an assignment
+    bool target;       // a variable pushed as the target of an assignment
     uint16_t reg;
     double k;
 };
@@ -89,6 +88,7 @@ private:
     void jump(Node* target);
     bool call(Node*& m);
     bool give_back();
+    void mark(int count) { marks_.insert(marks_.end(), static_cast<size_t>(count), stack_.size()); }
     void emit(RegCode c, Op op, uint16_t dst, uint16_t a, uint16_t b, double k, Node* node = nullptr) {
         code.push_back({c, op, dst, a, b, 0, k, node});
     }
@@ -102,15 +102,15 @@ private:
     std::vector<std::pair<uint32_t, Node*>> jumps_;
 };
 
-// A parameter's register, or a local's (made on its first use); -1 for a
-// name that is no plain local: dotted names, shared names and the records
-// a call makes itself.
 int Lowering::known_reg(const char* name) const {
     for (const auto& [known, reg] : names_)
         if (strcasecmp(known, name) == 0) return reg;
     return -1;
 }
 
+// A parameter's register, or a local's (made on its first use); -1 for a
+// name that is no plain local: dotted names, shared names and the records
+// a call makes itself.
 int Lowering::reg_of(const char* name) {
     if (!name) return -1;
     if (int r = known_reg(name); r >= 0) return r;
@@ -219,8 +219,8 @@ bool Lowering::store(uint16_t r, const Entry& value) {
         return true;
     }
     RegCode last = code.empty() ? RegCode::Jump : code.back().code;
-    if (is_stack(value.reg) && code.back().dst == value.reg &&
-        (last == RegCode::OpRR || last == RegCode::OpRK || last == RegCode::OpKR)) {
+    if ((last == RegCode::OpRR || last == RegCode::OpRK || last == RegCode::OpKR) && is_stack(value.reg) &&
+        code.back().dst == value.reg) {
         code.back().dst = r;
         return true;
     }
@@ -352,13 +352,8 @@ bool Lowering::own_routine(Node* m, Handler own) {
         return true;
     }
     case NK_INTERNALCALL:
-        if (own == node_savesp) {
-            marks_.push_back(stack_.size());
-            return true;
-        }
-        if (own == node_savesp2) {
-            marks_.push_back(stack_.size());
-            marks_.push_back(stack_.size());
+        if (own == node_savesp || own == node_savesp2) {
+            mark(own == node_savesp ? 1 : 2);
             return true;
         }
         if (own == bi_dropstack) {
@@ -410,11 +405,8 @@ bool Lowering::statement_node(Node*& m) {
     Handler prefix = m->inner ? m->handler : nullptr;
     Handler own = m->inner ? m->inner : m->handler;
     if (own == node_number_statement) own = node_kind_handler(m->kind);
-    if (prefix == prefix_save_mark) {
-        marks_.push_back(stack_.size());
-    } else if (prefix == prefix_double_save_mark) {
-        marks_.push_back(stack_.size());
-        marks_.push_back(stack_.size());
+    if (prefix == prefix_save_mark || prefix == prefix_double_save_mark) {
+        mark(prefix == prefix_save_mark ? 1 : 2);
     } else if (prefix == prefix_jump) {
         if (!stack_.empty() || !marks_.empty()) return false;
         jump(m->target);
@@ -425,8 +417,7 @@ bool Lowering::statement_node(Node*& m) {
     switch (m->kind) {
     case NK_SAVESP2:
         if (own != node_savesp2) return false;
-        marks_.push_back(stack_.size());
-        marks_.push_back(stack_.size());
+        mark(2);
         break;
     case NK_CALL:
         if (own != node_call && own != node_call_then_drop) return false;
@@ -487,10 +478,6 @@ bool Lowering::run() {
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 enum class Callees { Ready, NotYet, Refused };
 
 // Profile points counted by register code that stops at a callee would be
@@ -523,7 +510,7 @@ Handler profile_point_routine() {
 void lower_number_function(App* app, Node* start) {
     Lowering lowering(start);
     NumberFunction* f = nullptr;
-    bool ran = lowering.run() && !lowering.code.empty();
+    bool ran = lowering.run();
     if (ran && lowering.profiled) {
         Callees callees = callees_of(lowering, start);
         if (callees == Callees::NotYet) {
@@ -536,8 +523,9 @@ void lower_number_function(App* app, Node* start) {
         size_t bytes = sizeof(NumberFunction) + (lowering.code.size() - 1) * sizeof(RegInstr);
         f = static_cast<NumberFunction*>(arena::alloc(app->heap, bytes));
         auto* hashes = static_cast<uint32_t*>(arena::alloc(app->heap, lowering.name_hashes.size() * sizeof(uint32_t) + 4));
-        if (!hashes) {
+        if (!f || !hashes) {
             arena::free(f);
+            arena::free(hashes);
             f = nullptr;
         }
         if (f) {

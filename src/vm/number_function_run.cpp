@@ -42,6 +42,7 @@ __attribute__((noinline, cold)) RegisterStack* make_register_stack() {
 }
 
 inline RegisterStack* register_stack() { return __builtin_expect(t_stack != nullptr, 1) ? t_stack : make_register_stack(); }
+
 // Up while a call that filled the register stack runs its nodes: the calls
 // below it run their nodes too, so a deep recursion is not started again
 // at every level.
@@ -60,7 +61,6 @@ constexpr size_t kNodeStackPerCall = 1024;
 // A call runs its nodes after this many calls in a row that had to.
 constexpr uint32_t kMissesBeforeRefusing = 16;
 
-
 // Whether one of the names is a record of the list.
 bool names_in(const NumberFunction* f, uint32_t first, uint32_t count, const Var* list) {
     for (const Var* r = list; r; r = r->next) {
@@ -76,18 +76,17 @@ bool names_in(const NumberFunction* f, uint32_t first, uint32_t count, const Var
 // method none is a member of the object. A procedure is lowered on its
 // second call from the nodes (one called once pays nothing), or on its
 // first from register code (eager).
-const NumberFunction* callee_form_slow(App* app, Node* start, const Var* object, bool eager);
+NumberFunction* callee_form_slow(App* app, Node* start, const Var* object, bool eager);
 
-inline const NumberFunction* callee_form(App* app, Node* start, const Var* object, bool eager) {
+inline NumberFunction* callee_form(App* app, Node* start, const Var* object, bool eager) {
     if (__builtin_expect(__atomic_load_n(&start->number_state, __ATOMIC_ACQUIRE) == NS_LOWERED, 1)) {
-        const NumberFunction* f = start->number_function;
+        NumberFunction* f = start->number_function;
         if (!f->locals && !object) return f;
     }
     return callee_form_slow(app, start, object, eager);
 }
 
-__attribute__((noinline)) const NumberFunction* callee_form_slow(App* app, Node* start, const Var* object,
-                                                                 bool eager) {
+__attribute__((noinline)) NumberFunction* callee_form_slow(App* app, Node* start, const Var* object, bool eager) {
     uint8_t state = __atomic_load_n(&start->number_state, __ATOMIC_ACQUIRE);
     if (state == NS_CANDIDATE || state == NS_SEEN) {
         // A body left for its first call is built by running its nodes.
@@ -231,6 +230,29 @@ inline __attribute__((always_inline)) Outcome run_profiled(App* app, Node* start
     return outcome;
 }
 
+// The first call of a body with locals runs its nodes, so that its kept
+// scope holds the local records (see number_function.h).
+inline bool scope_still_to_make(NumberFunction* f) {
+    if (!f->locals || f->scope_made) return false;
+    f->scope_made = 1;
+    return true;
+}
+
+// Runs f on the registers holding its arguments, its locals set to 0. A run
+// that stopped is a miss; so many in a row refuse the procedure.
+inline __attribute__((always_inline)) Outcome run_call(App* app, Node* start, const Var* object, NumberFunction* f,
+                                                       RegisterStack* stack, double* result) {
+    if (f->locals)
+        for (uint32_t l = f->params; l < uint32_t(f->params + f->locals); ++l) stack->registers[l] = 0;
+    Outcome outcome = run_profiled(app, start, object, f, stack, result);
+    if (outcome == Outcome::Full || outcome == Outcome::Stopped) {
+        if (++f->misses >= kMissesBeforeRefusing) __atomic_store_n(&start->number_state, NS_REFUSED, __ATOMIC_RELEASE);
+    } else if (f->misses) {
+        f->misses = 0;
+    }
+    return outcome;
+}
+
 // An argument the parameter takes as a bare number.
 inline bool bare_number(const Cell* c) {
     return !(reinterpret_cast<uintptr_t>(c->data) | reinterpret_cast<uintptr_t>(c->slot) |
@@ -243,27 +265,13 @@ inline bool bare_number(const Cell* c) {
 
 bool run_number_call(App* app, Node* start, const Var* object, const double* args, int count, double* result) {
     if (t_declined || !start) return false;
-    const NumberFunction* f = callee_form(app, start, object, false);
-    if (!f || f->params != count) return false;
+    NumberFunction* f = callee_form(app, start, object, false);
+    if (!f || f->params != count || scope_still_to_make(f)) return false;
     RegisterStack* stack = register_stack();
-    double* registers = stack->registers;
-    if (f->locals) {
-        if (!f->scope_made) {
-            const_cast<NumberFunction*>(f)->scope_made = 1;
-            return false;
-        }
-        for (uint32_t l = f->params; l < uint32_t(f->params + f->locals); ++l) registers[l] = 0;
-    }
-    for (int p = 0; p < count; ++p) registers[p] = args[p];
+    for (int p = 0; p < count; ++p) stack->registers[p] = args[p];
     copy_error_to_lasterror();
-    Outcome outcome = run_profiled(app, start, object, f, stack, result);
-    auto* own = const_cast<NumberFunction*>(f);
-    if (outcome == Outcome::Full || outcome == Outcome::Stopped) {
-        if (++own->misses >= kMissesBeforeRefusing) __atomic_store_n(&start->number_state, NS_REFUSED, __ATOMIC_RELEASE);
-        return false;
-    }
-    if (own->misses) own->misses = 0;
-    return true;   // a run that returns no value gives 0
+    Outcome outcome = run_call(app, start, object, f, stack, result);
+    return outcome != Outcome::Full && outcome != Outcome::Stopped;   // a run that returns no value gives 0
 }
 
 NumberCallsOff::NumberCallsOff() : saved(t_declined) { t_declined = true; }
@@ -274,33 +282,23 @@ NumberCall call_number_function(App* app, Node* start) {
     // A method's names are looked up among its object's members first, and
     // so are those of the procedures it calls.
     Var* object = vm.pending_object ? vm.pending_object : vm.object;
-    const NumberFunction* f = callee_form(app, start, object, false);
-    if (!f) return NumberCall::Declined;
-    if (f->locals && !f->scope_made) {
-        const_cast<NumberFunction*>(f)->scope_made = 1;
-        return NumberCall::Declined;
-    }
+    NumberFunction* f = callee_form(app, start, object, false);
+    if (!f || scope_still_to_make(f)) return NumberCall::Declined;
     uint32_t marks = app->save_mark_count;
     if (marks == 0 || marks > kMaxSaveMarks) return NumberCall::Declined;
     Cell* mark = app->save_marks[marks - 1];
     Cell* top = app->stack_top;
     if (top->depth != mark->depth + f->params) return NumberCall::Declined;
     RegisterStack* stack = register_stack();
-    double* registers = stack->registers;
     Cell* c = top;
     for (int p = f->params - 1; p >= 0; --p, c = c->down) {
         if (!bare_number(c)) return NumberCall::Declined;
-        registers[p] = c->number;
+        stack->registers[p] = c->number;
     }
-    for (uint32_t l = f->params; l < uint32_t(f->params + f->locals); ++l) registers[l] = 0;
     double result = 0;
-    Outcome outcome = run_profiled(app, start, object, f, stack, &result);
-    auto* own = const_cast<NumberFunction*>(f);
-    if (outcome == Outcome::Full || outcome == Outcome::Stopped) {
-        if (++own->misses >= kMissesBeforeRefusing) __atomic_store_n(&start->number_state, NS_REFUSED, __ATOMIC_RELEASE);
-        return outcome == Outcome::Stopped ? NumberCall::Declined : NumberCall::TooDeep;
-    }
-    if (own->misses) own->misses = 0;
+    Outcome outcome = run_call(app, start, object, f, stack, &result);
+    if (outcome == Outcome::Stopped) return NumberCall::Declined;
+    if (outcome == Outcome::Full) return NumberCall::TooDeep;
     vm.pending_object = nullptr;
     app->stack_top = mark;
     if (outcome == Outcome::Value) push_number(result);

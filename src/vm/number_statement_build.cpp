@@ -18,11 +18,22 @@ using namespace number_steps;
 
 namespace {
 
+// The save marks of calls met while compiling: the depth of each one still
+// open (the head's own at 0), and how many of the head's the calls took.
+struct Marks {
+    struct Mark {
+        int depth;
+        bool head;
+    };
+    std::vector<Mark> open;
+    int head_taken = 0;
+};
+
 // The steps of the nodes from head on; the end node, or null when they do
 // not form a number statement.
 // With for_end, the nodes before a FOR node that push its end: the last
 // of them, or null.
-Node* compile(Node* head, std::vector<Step>& steps, int* head_marks, bool for_end = false) {
+Node* compile(Node* head, std::vector<Step>& steps, Marks& marks_state, bool for_end = false) {
     bool number_first = false;
     switch (head->kind) {
     case NK_PUSHINT: case NK_PUSHVAR: case NK_PUSHVARVAR: case NK_PUSHVARINT: case NK_PUSHINTVAR: case NK_PUSHINTINT:
@@ -47,20 +58,12 @@ Node* compile(Node* head, std::vector<Step>& steps, int* head_marks, bool for_en
         return nullptr;
     if (head->inner && head->handler != prefix_save_mark && head->handler != prefix_double_save_mark) return nullptr;
     int depth = 0;
-    // Depths at the save marks of calls; the head's own marks are at 0.
-    struct Mark {
-        int depth;
-        bool head;
-    };
-    std::vector<Mark> marks;
+    auto& marks = marks_state.open;
     if (head->inner && head->handler == prefix_save_mark) marks.push_back({0, true});
     if (head->inner && head->handler == prefix_double_save_mark) marks.assign(2, {0, true});
-    *head_marks = 0;
     auto take_mark = [&]() {
-        *head_marks += marks.back().head ? 1 : 0;
-        int depth_at = marks.back().depth;
+        marks_state.head_taken += marks.back().head ? 1 : 0;
         marks.pop_back();
-        return depth_at;
     };
     auto push = [&](Code code, Node* node, double number) {
         steps.push_back({code, Op::None, 0, node, number, nullptr});
@@ -214,21 +217,17 @@ Node* compile(Node* head, std::vector<Step>& steps, int* head_marks, bool for_en
     return nullptr;
 }
 
-// The statement's steps, when every mark made inside it is a call's: the
-// first argument of each call makes one, and the head's own may be the
-// call's (all of them, or none).
+// The statement's steps, when every mark made inside it is a call's (the
+// first argument of each call makes one) and the head's own marks were all
+// taken by a call or none was; *head_marks: how many were.
 Node* compile_statement(Node* head, std::vector<Step>& steps, int* head_marks, bool for_end = false) {
-    Node* end = compile(head, steps, head_marks, for_end);
+    Marks marks;
+    Node* end = compile(head, steps, marks, for_end);
     if (!end) return nullptr;
-    int own = !head->inner ? 0 : head->handler == prefix_double_save_mark ? 2 : head->handler == prefix_save_mark ? 1 : 0;
-    if (*head_marks && *head_marks != own) return nullptr;
-    int made = *head_marks + (head->kind == NK_INTERNALCALL ? 1 : 0);
-    for (Node* m = head->next; m && m != end->next; m = m->next)
-        if (m->inner && m->handler == prefix_save_mark) ++made;
-    int taken = 0;
-    for (const Step& s : steps)
-        taken += s.code == Code::Call || s.code == Code::CallStatement ? 1 : s.code == Code::Method ? 2 : 0;
-    return made == taken ? end : nullptr;
+    for (const Marks::Mark& m : marks.open)
+        if (!m.head || marks.head_taken) return nullptr;
+    *head_marks = marks.head_taken;
+    return end;
 }
 
 // Joins a variable push with the operator or element read that takes it.

@@ -270,6 +270,22 @@ static __attribute__((noinline)) Var* run_method_activation(App* app, Node* star
     return run_plain_activation<true>(app, start);
 }
 
+// A call of a procedure that may be a number function (see
+// vm/number_function.h): true when it was made, as register code or, when
+// that went too deep, by its activation with register code off below it.
+static inline bool made_as_number_function(App* app, Node* start) {
+    uint8_t lowering = start->number_state;
+    if (lowering == NS_NONE || lowering == NS_REFUSED) return false;
+    NumberCall call = call_number_function(app, start);
+    if (call == NumberCall::Declined) return false;
+    if (call == NumberCall::TooDeep) {
+        NumberCallsOff nodes_below;
+        if (vm.pending_object) run_method_activation(app, start);
+        else run_plain_activation<false>(app, start);
+    }
+    return true;
+}
+
 void call_procedure(Node* start) {
     App* app = vm.app;
     if (__builtin_expect(stack_exhausted(), 0)) {
@@ -281,17 +297,7 @@ void call_procedure(Node* start) {
         return;
     }
     copy_error_to_lasterror();
-    uint8_t lowering = start->number_state;
-    if (lowering != NS_NONE && lowering != NS_REFUSED) {
-        NumberCall call = call_number_function(app, start);
-        if (call == NumberCall::Ran) return;
-        if (call == NumberCall::TooDeep) {
-            NumberCallsOff nodes_below;
-            if (vm.pending_object) run_method_activation(app, start);
-            else run_plain_activation<false>(app, start);
-            return;
-        }
-    }
+    if (made_as_number_function(app, start)) return;
     if (__builtin_expect(vm.pending_object != nullptr, 0)) run_method_activation(app, start);
     else run_plain_activation<false>(app, start);
 }
@@ -305,15 +311,7 @@ Var* run_procedure(App* app, Node* start, Var* scope) {
     if (__builtin_expect(!scope && app == vm.app && is_plain_activation(app, start), 1)) {
         copy_error_to_lasterror();
         // Methods come here; their arguments lie above the call's mark.
-        uint8_t lowering = start->number_state;
-        if (vm.pending_object && lowering != NS_NONE && lowering != NS_REFUSED) {
-            NumberCall call = call_number_function(app, start);
-            if (call == NumberCall::Ran) return nullptr;
-            if (call == NumberCall::TooDeep) {
-                NumberCallsOff nodes_below;
-                return run_method_activation(app, start);
-            }
-        }
+        if (vm.pending_object && made_as_number_function(app, start)) return nullptr;
         if (vm.pending_object) return run_method_activation(app, start);
         return run_plain_activation<false>(app, start);
     }
